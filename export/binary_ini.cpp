@@ -1,0 +1,43 @@
+#include "export/binary_ini.h"
+
+#include <cstdio>
+#include <string>
+
+#include "export/problems.h"
+#include "export/process.h"
+#include "text/apstring.h"
+#include "text/textstream.h"
+
+bool convertBinaryIni(TextStream& input, apstring& inputPath, Problems& problems) {
+    input.close();
+
+    // The converter's own output starts on a line of its own, after ours.
+    std::fputs("\n", stdout);
+    std::fflush(stdout);
+
+    const apstring convertedPath = inputPath + ".txt";
+    // A converted file left by an earlier run must not pass for this one's
+    // when the converter fails to write a new one.
+    removeFile(convertedPath);
+
+    const ProgramEnd end = runProgram("bini", inputPath);
+    switch (end.how) {
+    case ProgramEnd::How::notStarted:
+        problems.add("cannot start bini for", inputPath, errorText(end.code));
+        break;
+    case ProgramEnd::How::exited:
+        if (end.code != 0)
+            problems.add("bini failed on", inputPath, "exit status " + std::to_string(end.code));
+        break;
+    case ProgramEnd::How::signalled:
+        problems.add("bini failed on", inputPath, "ended by signal " + std::to_string(end.code));
+        break;
+    }
+    const bool converterOk = end.how == ProgramEnd::How::exited && end.code == 0;
+
+    inputPath = convertedPath;
+    input.reopen(inputPath);
+    if (input.failed() && converterOk)
+        problems.add("cannot open the converted text", inputPath, errorText(input.error()));
+    return !input.failed();
+}

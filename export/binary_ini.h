@@ -1,0 +1,13 @@
+#pragma once
+// Binary INI files: the external converter `bini` writes the text form of
+// the file beside it, as <input path>.txt, and the export reads that.
+
+class apstring;
+class Problems;
+class TextStream;
+
+// Closes input, runs `bini` on inputPath and waits for it, then reopens
+// input on the converted text; inputPath becomes that file's path. A failed
+// or missing converter is added to problems. The result tells whether the
+// converted text could be opened.
+bool convertBinaryIni(TextStream& input, apstring& inputPath, Problems& problems);

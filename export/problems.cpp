@@ -1,0 +1,22 @@
+#include "export/problems.h"
+
+#include <cstdio>
+
+#include "text/apstring.h"
+
+void Problems::add(const char* what, const apstring& path, const std::string& reason) {
+    lines_ += "brannoway: ";
+    lines_ += what;
+    lines_ += " \"";
+    lines_.append(path.text(), static_cast<std::size_t>(path.length()));
+    lines_ += "\": ";
+    lines_ += reason;
+    lines_ += '\n';
+}
+
+void Problems::print() const {
+    if (lines_.empty()) return;
+    std::fflush(stdout);
+    std::fwrite(lines_.data(), 1, lines_.size(), stderr);
+    std::fflush(stderr);
+}

@@ -1,0 +1,148 @@
+#include "export/export_file.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+#include "text/apstring.h"
+
+// The unit tests' data root is "data\", below the scratch directory.
+
+namespace {
+
+struct Export {
+    bool ok;
+    std::string out;
+    std::string err;
+};
+
+Export runExport(const char* folder, const char* name) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const bool ok = exportFile(folder, name);
+    std::string out = testing::internal::GetCapturedStdout();
+    return {ok, out, testing::internal::GetCapturedStderr()};
+}
+
+struct NicknameCase {
+    std::string line;
+    std::string written;
+};
+
+TEST(ExportFile, NicknameLineRule) {
+    const std::vector<NicknameCase> cases = {
+        {"nickname = item_01", "item_01\r\n"},
+        {"nickname=item_01", ""},
+        {"Nickname = item_01", ""},
+        {"NICKNAME = item_01", ""},
+        {" nickname = item_01", ""},
+        {"nickname  = item_01", ""},
+        {"nickname =", ""},
+        {"nickname = ", "\r\n"},
+        {"nickname = item_01 ; old", "item_01 ; old\r\n"},
+        {"nickname = item_01   ", "item_01   \r\n"},
+        {std::string("nickname = a\0b", 14), std::string("a\0b\r\n", 5)},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        // The first four characters go to the kind probe; the line under
+        // test is the second one.
+        writeBytes("data/Sub/items.ini", "[Item]\r\n" + c.line + "\r\n");
+        const Export e = runExport("Sub", "items");
+        EXPECT_TRUE(e.ok);
+        EXPECT_EQ(readBytes("items.txt"), c.written) << c.line;
+    }
+}
+
+TEST(ExportFile, ValuesInFileOrderWithDuplicatesAndFinalLineWithoutEnd) {
+    ScratchDir dir;
+    writeBytes("data/Sub/items.ini",
+               "[Item]\nnickname = b\nname = x\n\n[Item]\r\nnickname = a\r\nnickname = b\nnickname = last");
+    const Export e = runExport("Sub", "items");
+    EXPECT_TRUE(e.ok);
+    EXPECT_EQ(e.out, "Processing items.ini...Done!\n");
+    EXPECT_EQ(e.err, "");
+    EXPECT_EQ(readBytes("items.txt"), "b\r\na\r\nb\r\nlast\r\n");
+}
+
+TEST(ExportFile, ProbeSwallowsTheStartOfTheFirstLine) {
+    ScratchDir dir;
+    writeBytes("data/Sub/first.ini", "nickname = item_01\nnickname = item_02\n");
+    writeBytes("data/Sub/spaced.ini", " \r\n ni\tck\nnickname = x\n");  // probe: n i c k
+    writeBytes("data/Sub/section.ini", "[Item]nickname = y\n");
+    runExport("Sub", "first");
+    runExport("Sub", "spaced");
+    runExport("Sub", "section");
+    EXPECT_EQ(readBytes("first.txt"), "item_02\r\n");
+    EXPECT_EQ(readBytes("spaced.txt"), "x\r\n");
+    EXPECT_EQ(readBytes("section.txt"), "");  // scan starts at "m]nickname = y"
+}
+
+TEST(ExportFile, ShortInputsExportNothing) {
+    for (const char* content : {"", "  \n", "abc", "ab\n"}) {
+        ScratchDir dir;
+        writeBytes("data/Sub/short.ini", content);
+        const Export e = runExport("Sub", "short");
+        EXPECT_TRUE(e.ok) << content;
+        EXPECT_EQ(readBytes("short.txt"), "") << content;
+    }
+}
+
+TEST(ExportFile, MissingInputLeavesAnEmptiedOutputAndIsReported) {
+    ScratchDir dir;
+    writeBytes("items.txt", "from an earlier run\r\n");
+    const Export e = runExport("Sub", "items");
+    EXPECT_FALSE(e.ok);
+    EXPECT_EQ(e.out, "Processing items.ini...Done!\n");
+    EXPECT_EQ(e.err, "brannoway: cannot open \"data\\Sub\\items.ini\": No such file or directory\n");
+    EXPECT_EQ(readBytes("items.txt"), "");
+}
+
+TEST(ExportFile, UnreadableInputIsReported) {
+    ScratchDir dir;
+    std::filesystem::create_directories("data/Sub/items.ini");
+    const Export e = runExport("Sub", "items");
+    EXPECT_FALSE(e.ok);
+    EXPECT_EQ(e.err, "brannoway: cannot read \"data\\Sub\\items.ini\": Is a directory\n");
+}
+
+TEST(ExportFile, OutputThatCannotBeCreatedIsReported) {
+    ScratchDir dir;
+    writeBytes("data/Sub/nowhere/items.ini", "[Item]\nnickname = a\n");
+    const Export e = runExport("Sub", "nowhere\\items");
+    EXPECT_FALSE(e.ok);
+    EXPECT_EQ(e.out, "Processing nowhere\\items.ini...Done!\n");
+    EXPECT_EQ(e.err, "brannoway: cannot create \"nowhere\\items.txt\": No such file or directory\n");
+}
+
+TEST(ExportFile, FullDiskIsReported) {
+    ScratchDir dir;
+    writeBytes("data/Sub/items.ini", "[Item]\nnickname = a\n");
+    std::filesystem::create_symlink("/dev/full", "items.txt");
+    const Export e = runExport("Sub", "items");
+    EXPECT_FALSE(e.ok);
+    EXPECT_EQ(e.err, "brannoway: cannot write \"items.txt\": No space left on device\n");
+}
+
+TEST(ExportFile, SameNameInAnotherFolderReplacesTheOutput) {
+    ScratchDir dir;
+    writeBytes("data/One/items.ini", "[Item]\nnickname = one\n");
+    writeBytes("data/Two/items.ini", "[Item]\nnickname = two\n");
+    runExport("One", "items");
+    runExport("Two", "items");
+    EXPECT_EQ(readBytes("items.txt"), "two\r\n");
+}
+
+TEST(ExportFile, EmptyFolderAndNameAreUsedAsGiven) {
+    ScratchDir dir;
+    writeBytes("data/ items.ini", "[Item]\nnickname = spaced\n");
+    writeBytes("data/Sub/.ini", "[Item]\nnickname = unnamed\n");
+    runExport("", " items");
+    runExport("Sub", "");
+    EXPECT_EQ(readBytes(" items.txt"), "spaced\r\n");
+    EXPECT_EQ(readBytes(".txt"), "unnamed\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+#pragma once
+// A scratch working directory for tests that touch files: created fresh,
+// made current, and removed with everything in it afterwards.
+
+#include <filesystem>
+#include <string>
+
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path previous_;
+    std::filesystem::path path_;
+};
+
+// Whole-file helpers; paths are relative to the current directory.
+void writeBytes(const std::filesystem::path& path, const std::string& bytes);
+std::string readBytes(const std::filesystem::path& path);

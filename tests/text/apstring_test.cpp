@@ -1,0 +1,180 @@
+#include "text/apstring.h"
+
+#include <climits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string bytesOf(const apstring& s) { return {s.text(), static_cast<std::size_t>(s.length())}; }
+
+apstring fromBytes(const std::string& bytes) {
+    apstring s;
+    s.appendChars(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    return s;
+}
+
+TEST(ApstringCapacity, ConstructionSizesTheBufferToFit) {
+    EXPECT_EQ(apstring().capacity(), 1);
+    EXPECT_EQ(apstring().text()[0], '\0');
+    EXPECT_EQ(apstring("abc").capacity(), 4);
+
+    apstring roomy("abcdefgh");
+    roomy = "ab";
+    ASSERT_EQ(roomy.capacity(), 9);
+    const apstring copy(roomy);
+    EXPECT_EQ(copy.capacity(), 3);
+    EXPECT_EQ(bytesOf(copy), "ab");
+}
+
+TEST(ApstringCapacity, AssignmentKeepsABufferThatIsBigEnough) {
+    apstring s("abcde");
+    s = "xy";
+    EXPECT_EQ(s.capacity(), 6);
+    s = "0123456789";
+    EXPECT_EQ(s.capacity(), 11);
+    s = apstring("q");
+    EXPECT_EQ(s.capacity(), 11);
+    EXPECT_EQ(bytesOf(s), "q");
+
+    apstring empty;
+    empty = 'z';
+    EXPECT_EQ(empty.capacity(), 2);
+    EXPECT_EQ(bytesOf(empty), "z");
+    s = 'z';
+    EXPECT_EQ(s.capacity(), 11);
+}
+
+TEST(ApstringCapacity, AppendGrowsExactlyOrDoublesForOneCharacter) {
+    apstring ab("ab");
+    ab.append('c');
+    EXPECT_EQ(ab.capacity(), 8);
+    EXPECT_EQ(bytesOf(ab), "abc");
+    ab.append('d');
+    EXPECT_EQ(ab.capacity(), 8);
+
+    apstring s("ab");
+    s.append(apstring("cde"));
+    EXPECT_EQ(s.capacity(), 6);
+    s = "a";
+    s.append(apstring("bc"));
+    EXPECT_EQ(s.capacity(), 6);  // 3 characters fit in 6 bytes
+}
+
+TEST(ApstringCapacity, AppendCharsMatchesAppendingOneByOne) {
+    const std::string text(1000, 'x');
+    for (const char* start : {"", "a", "abcdefg"}) {
+        for (int spare : {0, 1, 5}) {
+            for (int n : {0, 1, 2, 3, 7, 16, 17, 999}) {
+                apstring oneByOne(start);
+                apstring bulk(start);
+                for (int i = 0; i < spare; ++i) oneByOne.append('s'), bulk.append('s');
+                for (int i = 0; i < n; ++i) oneByOne.append(text[static_cast<std::size_t>(i)]);
+                bulk.appendChars(text.data(), n);
+                EXPECT_EQ(bulk.capacity(), oneByOne.capacity()) << start << " +" << spare << " +" << n;
+                EXPECT_EQ(bytesOf(bulk), bytesOf(oneByOne));
+            }
+        }
+    }
+}
+
+TEST(ApstringCapacity, GrowthArithmeticStaysWithin32Bits) {
+    constexpr std::int32_t big = INT_MAX - 10;
+    EXPECT_EQ(grownCapacity(big, 1, big), INT_MAX);  // doubling is capped, not wrapped
+    EXPECT_EQ(grownCapacity(big, 9, big), INT_MAX);
+    EXPECT_EQ(grownCapacity(5, 1, 100), 100);
+    EXPECT_EXIT(grownCapacity(big, 10, big), testing::ExitedWithCode(1), "string too long");
+    EXPECT_EXIT(grownCapacity(INT_MAX - 1, INT_MAX - 1, 1), testing::ExitedWithCode(1), "string too long");
+}
+
+TEST(ApstringAppend, AppendingAValueToItselfDoublesIt) {
+    apstring s("abc");
+    s.append(s);
+    EXPECT_EQ(bytesOf(s), "abcabc");
+    s = s;  // NOLINT: self-assignment on purpose
+    EXPECT_EQ(bytesOf(s), "abcabc");
+}
+
+TEST(ApstringAppend, AssignFromOwnTextIsSafe) {
+    apstring s("hello world");
+    s = s.text() + 6;
+    EXPECT_EQ(bytesOf(s), "world");
+}
+
+struct SubstringCase {
+    std::int32_t pos;
+    std::int32_t count;
+    const char* expected;
+};
+
+TEST(ApstringSubstring, ClampsPositionsAndCounts) {
+    const apstring s("abcde");
+    const std::vector<SubstringCase> cases = {
+        {0, 11, "abcde"}, {11, -6, ""}, {-3, 8, "abcde"}, {3, 100, "de"}, {5, 1, ""},
+        {1, 2, "bc"},     {2, 0, ""},   {-1, 1, "a"},    {4, INT_MAX, "e"},
+    };
+    for (const auto& c : cases) {
+        const apstring sub = s.substring(c.pos, c.count);
+        EXPECT_EQ(bytesOf(sub), c.expected) << c.pos << "," << c.count;
+        EXPECT_EQ(sub.capacity(), sub.length() + 1);
+    }
+}
+
+TEST(ApstringAt, ReadsAndWritesInsideTheValue) {
+    apstring s("abc");
+    EXPECT_EQ(s.at(0), 'a');
+    s.at(2) = 'z';
+    EXPECT_EQ(bytesOf(s), "abz");
+}
+
+TEST(ApstringAt, BadIndexEndsTheProcessWithItsMessage) {
+    const apstring s("abc");
+    EXPECT_EXIT(s.at(3), testing::ExitedWithCode(1), "^index out of range: 3 string: abc\n$");
+    EXPECT_EXIT(s.at(-1), testing::ExitedWithCode(1), "^index out of range: -1 string: abc\n$");
+    apstring w("abc");
+    EXPECT_EXIT(w.at(3) = 'x', testing::ExitedWithCode(1), "index out of range: 3");
+    EXPECT_EXIT(apstring().at(0), testing::ExitedWithCode(1), "^index out of range: 0 string: \n$");
+}
+
+TEST(ApstringFind, FindsFirstOccurrence) {
+    const apstring s("abcabc");
+    EXPECT_EQ(s.find(apstring("ca")), 2);
+    EXPECT_EQ(s.find(apstring("abc")), 0);
+    EXPECT_EQ(s.find(apstring("abd")), -1);
+    EXPECT_EQ(s.find(apstring("abcabcx")), -1);
+    EXPECT_EQ(s.find(apstring("")), 0);
+    EXPECT_EQ(s.find('c'), 2);
+    EXPECT_EQ(s.find('x'), -1);
+}
+
+TEST(ApstringCompare, OrdersByBytesAndKeepsEmbeddedNuls) {
+    EXPECT_TRUE(apstring("abc") == apstring("abc"));
+    EXPECT_TRUE(apstring("abc") != apstring("Abc"));
+    EXPECT_TRUE(apstring("ab") < apstring("abc"));
+    EXPECT_TRUE(apstring("b") > apstring("abc"));
+    EXPECT_TRUE(apstring("abc") <= apstring("abc"));
+    EXPECT_TRUE(apstring("abd") >= apstring("abc"));
+    EXPECT_TRUE(apstring("\xe9") > apstring("z"));  // bytes compare unsigned
+
+    // Values that differ only behind a NUL byte are different values.
+    EXPECT_TRUE(fromBytes(std::string("a\0b", 3)) != fromBytes(std::string("a\0c", 3)));
+    EXPECT_TRUE(fromBytes(std::string("a\0", 2)) != apstring("a"));
+}
+
+TEST(ApstringConcatenate, BuildsNewValues) {
+    const apstring left("ab");
+    EXPECT_EQ(bytesOf(left + apstring("cd")), "abcd");
+    EXPECT_EQ(bytesOf('x' + left), "xab");
+    EXPECT_EQ(bytesOf(left + 'y'), "aby");
+    EXPECT_EQ((left + 'y').capacity(), 8);  // copy, then one character doubles
+    EXPECT_EQ(bytesOf(left), "ab");
+
+    std::ostringstream out;
+    out << fromBytes(std::string("a\0b", 3));
+    EXPECT_EQ(out.str(), std::string("a\0b", 3));
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+#include "text/apstring.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <ostream>
+
+namespace {
+
+constexpr std::int64_t maxSize = std::numeric_limits<std::int32_t>::max();
+
+[[noreturn]] void fatalTooLong(std::int64_t wanted) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "string too long: %lld characters do not fit in a string\n",
+                 static_cast<long long>(wanted));
+    std::fflush(stderr);
+    std::exit(1);
+}
+
+std::int32_t checkedLength(std::size_t n) {
+    if (n > static_cast<std::size_t>(maxSize - 1)) fatalTooLong(static_cast<std::int64_t>(n));
+    return static_cast<std::int32_t>(n);
+}
+
+char* allocate(std::int32_t capacity) { return new char[static_cast<std::size_t>(capacity)]; }
+
+}  // namespace
+
+std::int32_t grownCapacity(std::int32_t n, std::int32_t m, std::int32_t capacity) {
+    const std::int64_t needed = std::int64_t{n} + m + 1;
+    if (needed > maxSize) fatalTooLong(needed - 1);
+    if (needed <= capacity) return capacity;
+    // A single character doubles the new size, so that a value built one
+    // character at a time is copied only a logarithmic number of times.
+    const std::int64_t grown = m == 1 ? 2 * needed : needed;
+    return static_cast<std::int32_t>(grown < maxSize ? grown : maxSize);
+}
+
+void fatalIndex(std::int32_t k, const apstring& value) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "index out of range: %d string: ", static_cast<int>(k));
+    std::fwrite(value.text(), 1, static_cast<std::size_t>(value.length()), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+    std::exit(1);
+}
+
+apstring::apstring() : length_(0), capacity_(1), buffer_(allocate(1)) { buffer_[0] = '\0'; }
+
+apstring::apstring(const char* bytes, std::int32_t n)
+    : length_(n), capacity_(n + 1), buffer_(allocate(n + 1)) {
+    std::memcpy(buffer_, bytes, static_cast<std::size_t>(n));
+    buffer_[n] = '\0';
+}
+
+apstring::apstring(const char* text) : apstring(text, checkedLength(std::strlen(text))) {}
+
+apstring::apstring(const apstring& other) : apstring(other.buffer_, other.length_) {}
+
+apstring::~apstring() { delete[] buffer_; }
+
+void apstring::assign(const char* bytes, std::int32_t n) {
+    if (capacity_ < n + 1) {
+        char* fresh = allocate(n + 1);
+        std::memcpy(fresh, bytes, static_cast<std::size_t>(n));
+        delete[] buffer_;
+        buffer_ = fresh;
+        capacity_ = n + 1;
+    } else {
+        std::memmove(buffer_, bytes, static_cast<std::size_t>(n));  // bytes may be our own
+    }
+    length_ = n;
+    buffer_[n] = '\0';
+}
+
+apstring& apstring::operator=(const apstring& other) {
+    if (this != &other) assign(other.buffer_, other.length_);
+    return *this;
+}
+
+apstring& apstring::operator=(const char* text) {
+    assign(text, checkedLength(std::strlen(text)));
+    return *this;
+}
+
+apstring& apstring::operator=(char c) {
+    assign(&c, 1);
+    return *this;
+}
+
+void apstring::appendBytes(const char* bytes, std::int32_t n, std::int32_t newCapacity) {
+    if (newCapacity != capacity_) {
+        char* fresh = allocate(newCapacity);
+        std::memcpy(fresh, buffer_, static_cast<std::size_t>(length_));
+        delete[] buffer_;
+        buffer_ = fresh;
+        capacity_ = newCapacity;
+    }
+    std::memcpy(buffer_ + length_, bytes, static_cast<std::size_t>(n));
+    length_ += n;
+    buffer_[length_] = '\0';
+}
+
+apstring& apstring::append(const apstring& other) {
+    if (this == &other) {
+        const apstring copy(other);
+        return append(copy);
+    }
+    appendBytes(other.buffer_, other.length_, grownCapacity(length_, other.length_, capacity_));
+    return *this;
+}
+
+apstring& apstring::append(char c) {
+    appendBytes(&c, 1, grownCapacity(length_, 1, capacity_));
+    return *this;
+}
+
+apstring& apstring::appendChars(const char* bytes, std::int32_t n) {
+    if (n <= 0) return *this;
+    // Play the one-character growth rule forward without copying: fill the
+    // room there is, grow as append(char) would when full, repeat.
+    std::int32_t len = length_;
+    std::int32_t cap = capacity_;
+    std::int32_t left = n;
+    while (left > 0) {
+        const std::int32_t room = cap - 1 - len;
+        if (left <= room) break;
+        len += room;
+        left -= room;
+        cap = grownCapacity(len, 1, cap);
+        ++len;
+        --left;
+    }
+    appendBytes(bytes, n, cap);
+    return *this;
+}
+
+char apstring::at(std::int32_t k) const {
+    if (k < 0 || k >= length_) fatalIndex(k, *this);
+    return buffer_[k];
+}
+
+char& apstring::at(std::int32_t k) {
+    if (k < 0 || k >= length_) fatalIndex(k, *this);
+    return buffer_[k];
+}
+
+apstring apstring::substring(std::int32_t pos, std::int32_t count) const {
+    if (pos < 0) pos = 0;
+    if (pos >= length_ || count <= 0) return apstring();
+    const std::int64_t last = std::min<std::int64_t>(std::int64_t{pos} + count - 1, length_ - 1);
+    return apstring(buffer_ + pos, static_cast<std::int32_t>(last - pos + 1));
+}
+
+std::int32_t apstring::find(const apstring& needle) const {
+    for (std::int32_t k = 0; k <= length_ - needle.length_; ++k) {
+        if (std::memcmp(buffer_ + k, needle.buffer_, static_cast<std::size_t>(needle.length_)) == 0)
+            return k;
+    }
+    return -1;
+}
+
+std::int32_t apstring::find(char c) const {
+    const void* hit = std::memchr(buffer_, c, static_cast<std::size_t>(length_));
+    return hit ? static_cast<std::int32_t>(static_cast<const char*>(hit) - buffer_) : -1;
+}
+
+int compare(const apstring& a, const apstring& b) {
+    const std::int32_t common = a.length() < b.length() ? a.length() : b.length();
+    const int byBytes = std::memcmp(a.text(), b.text(), static_cast<std::size_t>(common));
+    if (byBytes != 0) return byBytes;
+    return a.length() < b.length() ? -1 : a.length() > b.length() ? 1 : 0;
+}
+
+apstring operator+(const apstring& left, const apstring& right) {
+    apstring result(left);
+    result.append(right);
+    return result;
+}
+
+apstring operator+(char left, const apstring& right) {
+    apstring result;
+    result = left;
+    result.append(right);
+    return result;
+}
+
+apstring operator+(const apstring& left, char right) {
+    apstring result(left);
+    result.append(right);
+    return result;
+}
+
+std::ostream& operator<<(std::ostream& out, const apstring& value) {
+    return out.write(value.text(), value.length());
+}

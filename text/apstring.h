@@ -1,0 +1,77 @@
+#pragma once
+// apstring: the one string type of the program. A counted, heap-held,
+// NUL-terminated run of bytes whose character access is checked against
+// its length; a bad index ends the process (see fatalIndex).
+//
+// Capacities follow fixed rules so that a value's buffer size depends only
+// on how it was produced: see grownCapacity.
+
+#include <cstdint>
+#include <iosfwd>
+
+class apstring {
+public:
+    apstring();
+    apstring(const char* text);  // NOLINT: implicit on purpose, like a literal
+    apstring(const apstring& other);
+    ~apstring();
+
+    apstring& operator=(const apstring& other);
+    apstring& operator=(const char* text);
+    apstring& operator=(char c);
+
+    // Appends a copy of other (safe when other is *this).
+    apstring& append(const apstring& other);
+    // Appends one character; a full buffer grows to twice the needed size.
+    apstring& append(char c);
+    // Appends n bytes, leaving length and capacity exactly as n calls of
+    // append(char) would, with one copy. Used by the line reader.
+    apstring& appendChars(const char* bytes, std::int32_t n);
+
+    std::int32_t length() const { return length_; }
+    std::int32_t capacity() const { return capacity_; }
+    const char* text() const { return buffer_; }
+
+    char at(std::int32_t k) const;
+    char& at(std::int32_t k);
+
+    // Characters pos .. pos+count-1, clamped to the value; never fails.
+    apstring substring(std::int32_t pos, std::int32_t count) const;
+
+    // First index where needle starts / where c stands, or -1.
+    std::int32_t find(const apstring& needle) const;
+    std::int32_t find(char c) const;
+
+private:
+    apstring(const char* bytes, std::int32_t n);
+    void assign(const char* bytes, std::int32_t n);
+    void appendBytes(const char* bytes, std::int32_t n, std::int32_t newCapacity);
+
+    std::int32_t length_;
+    std::int32_t capacity_;
+    char* buffer_;
+};
+
+// Capacity after appending m characters to a value of length n whose buffer
+// holds capacity bytes. The result never exceeds INT32_MAX; a length that
+// would no longer fit ends the process with a message (exit status 1).
+std::int32_t grownCapacity(std::int32_t n, std::int32_t m, std::int32_t capacity);
+
+// Writes "index out of range: k string: text" to standard error and ends
+// the process with exit status 1.
+[[noreturn]] void fatalIndex(std::int32_t k, const apstring& value);
+
+// Byte-wise comparison over the whole length: embedded NULs count.
+int compare(const apstring& a, const apstring& b);
+inline bool operator==(const apstring& a, const apstring& b) { return compare(a, b) == 0; }
+inline bool operator!=(const apstring& a, const apstring& b) { return compare(a, b) != 0; }
+inline bool operator<(const apstring& a, const apstring& b) { return compare(a, b) < 0; }
+inline bool operator>(const apstring& a, const apstring& b) { return compare(a, b) > 0; }
+inline bool operator<=(const apstring& a, const apstring& b) { return compare(a, b) <= 0; }
+inline bool operator>=(const apstring& a, const apstring& b) { return compare(a, b) >= 0; }
+
+apstring operator+(const apstring& left, const apstring& right);
+apstring operator+(char left, const apstring& right);
+apstring operator+(const apstring& left, char right);
+
+std::ostream& operator<<(std::ostream& out, const apstring& value);

@@ -1,0 +1,40 @@
+#pragma once
+// The few file-system operations the program uses, with one implementation
+// per platform (files_posix.cpp, files_win32.cpp). Paths come as the
+// program builds them, folders joined by backslashes; each platform maps
+// them to its own form in systemPath.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class apstring;
+
+using FileHandle = std::intptr_t;
+constexpr FileHandle noFile = -1;
+
+// The path as handed to the operating system.
+std::string systemPath(const apstring& path);
+
+// Each returns 0 on success, otherwise the system's error code.
+int openForReading(const apstring& path, FileHandle& file);  // never creates
+int createForWriting(const apstring& path, FileHandle& file);  // empties an existing file
+int writeFile(FileHandle file, const char* bytes, std::size_t size);  // all of it, or an error
+int closeFile(FileHandle file);
+int removeFile(const apstring& path);
+
+// Reads what is available, up to size bytes: the count, 0 at the end of the
+// input, or -1 with error set.
+std::ptrdiff_t readFile(FileHandle file, char* buffer, std::size_t size, int& error);
+
+FileHandle standardInputHandle();
+
+// Opens the null device on any standard handle the program was started
+// without, so that no file it opens takes that handle's place.
+void guardStandardHandles();
+
+// True when the error says the file does not exist.
+bool isMissingFile(int error);
+
+// The system's own words for an error code.
+std::string errorText(int error);

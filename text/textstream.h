@@ -1,0 +1,111 @@
+#pragma once
+// Text-mode streams. TextStream reads a file or standard input in large
+// blocks and hands out characters with the text-mode rules applied: CR LF
+// arrives as one LF, a lone CR stays, and byte 0x1A ends the input.
+// TextWriter writes a file, every LF as CR LF. readLine joins the two.
+
+#include <cstddef>
+#include <memory>
+
+#include "text/apstring.h"
+#include "text/files.h"
+
+// Space, tab, LF, VT, FF and CR; nothing else, whatever the locale.
+inline bool isWhitespace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+class TextStream {
+public:
+    explicit TextStream(const apstring& path);  // failed from the start if the open fails
+    TextStream(const TextStream&) = delete;
+    TextStream& operator=(const TextStream&) = delete;
+    ~TextStream();
+
+    // The stream on the program's standard input, shared by everything
+    // that reads typed lines or, with no terminal, keys.
+    static TextStream& standardInput();
+
+    // Closes the current file and opens path in its place, as a fresh stream.
+    void reopen(const apstring& path);
+    void close();
+
+    // Delivers the next character; at the end delivers nothing and sets
+    // end and failed. Once either is set, nothing more is delivered.
+    bool get(char& c) {
+        if (next_ != end_) {
+            c = *next_++;
+            return true;
+        }
+        return refillAndGet(c);
+    }
+    // Passes over whitespace first.
+    bool getSkippingWhitespace(char& c) {
+        while (get(c))
+            if (!isWhitespace(c)) return true;
+        return false;
+    }
+    // Gives back the character just delivered.
+    void putBack() { --next_; }
+
+    bool atEnd() const { return atEnd_; }
+    bool failed() const { return failed_; }
+    // The system's error code when the open or a read failed, else 0.
+    int error() const { return error_; }
+
+    // The characters already read in and not yet delivered; the line reader
+    // takes them in bulk and hands back what it used through skip.
+    const char* buffered() const { return next_; }
+    std::ptrdiff_t bufferedCount() const { return end_ - next_; }
+    void skip(std::ptrdiff_t n) { next_ += n; }
+    // Reads the next block; false (with end and failed set) when none comes.
+    bool refill();
+
+private:
+    struct StandardInputTag {};
+    explicit TextStream(StandardInputTag);
+
+    bool refillAndGet(char& c);
+    void reset();
+
+    FileHandle file_;
+    bool ownsFile_;
+    std::unique_ptr<char[]> block_;
+    const char* next_ = nullptr;
+    const char* end_ = nullptr;
+    bool heldCR_ = false;     // a CR ended the last block; its partner is not read yet
+    bool sourceDone_ = false; // nothing more to read from the file (end or 0x1A)
+    bool atEnd_ = false;
+    bool failed_ = false;
+    int error_ = 0;
+};
+
+// Reads one line into value, without its line end. A stream already at its
+// end or failed gives an empty value.
+void readLine(TextStream& stream, apstring& value);
+
+// Reads one whitespace-delimited word.
+TextStream& operator>>(TextStream& stream, apstring& word);
+
+class TextWriter {
+public:
+    explicit TextWriter(const apstring& path);  // creates the file, or empties it
+    TextWriter(const TextWriter&) = delete;
+    TextWriter& operator=(const TextWriter&) = delete;
+    ~TextWriter();
+
+    void write(const char* bytes, std::size_t size);
+    void write(const apstring& text) { write(text.text(), static_cast<std::size_t>(text.length())); }
+    // Writes out what is buffered and closes: 0, or the first error the
+    // writer met (its create, a write, the close).
+    int close();
+
+    // The first error met so far; once there is one, nothing more is written.
+    int error() const { return error_; }
+
+private:
+    void flushBlock();
+
+    FileHandle file_ = noFile;
+    std::unique_ptr<char[]> block_;
+    std::size_t used_ = 0;
+    int error_ = 0;
+};

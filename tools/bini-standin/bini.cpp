@@ -1,0 +1,74 @@
+// A stand-in for the converter of binary INI files, for tests and the demo
+// only: it knows a format of our own, not the game's. Its "binary" file is
+// a text whose first four non-whitespace characters are the magic; what
+// follows them is the text form, which it writes to <path>.txt, the way the
+// real converter writes its output beside the file it was given.
+//
+// With BINI_STANDIN_LOG set, each run appends to that file the number of
+// arguments it got and every argument, each ended by a NUL byte, so that
+// tests can see what arrived.
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+bool readAll(const char* path, std::string& bytes) {
+    std::FILE* in = std::fopen(path, "rb");
+    if (!in) return false;
+    char block[65536];
+    std::size_t got;
+    while ((got = std::fread(block, 1, sizeof block, in)) > 0) bytes.append(block, got);
+    const bool ok = !std::ferror(in);
+    std::fclose(in);
+    return ok;
+}
+
+void logArguments(int argc, char** argv) {
+    const char* log = std::getenv("BINI_STANDIN_LOG");
+    if (!log) return;
+    if (std::FILE* out = std::fopen(log, "ab")) {
+        std::fprintf(out, "%d", argc - 1);
+        std::fputc('\0', out);
+        for (int i = 1; i < argc; ++i) {
+            std::fputs(argv[i], out);
+            std::fputc('\0', out);
+        }
+        std::fclose(out);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    logArguments(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: bini FILE\n");
+        return 2;
+    }
+    const std::string path = argv[1];
+    std::string bytes;
+    if (!readAll(path.c_str(), bytes)) {
+        std::fprintf(stderr, "bini: cannot read %s\n", path.c_str());
+        return 1;
+    }
+    std::size_t at = 0;
+    for (int magic = 0; magic < 4 && at < bytes.size(); ++at)
+        if (!std::isspace(static_cast<unsigned char>(bytes[at]))) ++magic;
+
+    const std::string outPath = path + ".txt";
+    std::FILE* out = std::fopen(outPath.c_str(), "wb");
+    if (!out) {
+        std::fprintf(stderr, "bini: cannot write %s\n", outPath.c_str());
+        return 1;
+    }
+    const bool written = std::fwrite(bytes.data() + at, 1, bytes.size() - at, out) == bytes.size() - at;
+    if (std::fclose(out) != 0 || !written) {
+        std::fprintf(stderr, "bini: cannot write %s\n", outPath.c_str());
+        return 1;
+    }
+    std::printf("bini: converted %s\n", path.c_str());
+    return 0;
+}
