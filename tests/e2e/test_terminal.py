@@ -1,0 +1,201 @@
+"""The dialogue at a real terminal (a pseudo-terminal driven by pexpect).
+
+Keys are read from the controlling terminal one at a time, unechoed and
+unbuffered, with escape sequences swallowed whole; typed lines get the
+terminal's own echo and line editing; and the terminal's settings are put
+back after every key and when a signal ends the program mid-key."""
+
+import os
+import re
+import signal
+import termios
+import time
+
+import pexpect
+import pytest
+
+from conftest import BANNER, QUESTION
+
+ITEMS_INI = b"[Item]\nnickname = item_01\n"
+ITEMS_TXT = b"item_01\r\n"
+
+DEL = b"\x7f"      # Backspace on most terminals, also their erase character
+CTRL_H = b"\x08"   # Backspace on the others
+UP = b"\x1b[A"
+
+ANSWERED_YES = b"\n\nEnter blank field to exit\nEnter folder:\n>>"
+ANSWERED_NO = b"\n\nDone!"
+
+
+def tty(text: bytes) -> bytes:
+    """Output as it comes out of the terminal, which turns LF into CR LF."""
+    return text.replace(b"\n", b"\r\n")
+
+
+def expect_next(child, text: bytes) -> None:
+    """The program's output continues with exactly text: nothing in front."""
+    child.expect_exact(text)
+    assert child.before == b"", f"unexpected output before {text!r}"
+
+
+def expect_end(child, status: int = 0) -> None:
+    child.expect(pexpect.EOF)
+    assert child.before == b""
+    child.close()
+    assert (child.exitstatus, child.signalstatus) == (status, None)
+
+
+def await_key_read(child) -> None:
+    """Returns once the program has put the terminal into its key mode, so
+    that what is sent next goes to the program as keys rather than through
+    the line discipline. Linux reports the terminal's settings on the
+    master side as well."""
+    deadline = time.monotonic() + 5
+    while termios.tcgetattr(child.child_fd)[3] & (termios.ICANON | termios.ECHO):
+        if time.monotonic() > deadline:
+            pytest.fail("the program did not start reading a key")
+        time.sleep(0.005)
+
+
+@pytest.fixture
+def spawn(game, brannoway):
+    """Starts a command at a fresh terminal in the game's working directory.
+    Given no command, starts the program itself."""
+    game.ini("Sub", "items", ITEMS_INI)
+    children = []
+
+    def start(command=None, args=()):
+        env = {"TERM": "xterm", "LANG": "C", "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
+        child = pexpect.spawn(command or brannoway, list(args), cwd=str(game.cwd), env=env,
+                              dimensions=(24, 200), timeout=5)
+        children.append(child)
+        return child
+
+    yield start
+    for child in children:
+        child.close(force=True)
+
+
+def start_at_question(spawn):
+    child = spawn()
+    expect_next(child, tty(BANNER + QUESTION))
+    await_key_read(child)
+    return child
+
+
+def finish(child, final_key=b"q"):
+    """From "Done!": one key ends the program, successfully."""
+    await_key_read(child)
+    child.send(final_key)
+    expect_next(child, b"\r\n")
+    expect_end(child)
+
+
+# Keys sent at the closing question in front of Backspace. None of them may
+# answer it, show on screen, or leave anything behind for the typed lines.
+@pytest.mark.parametrize("ignored, backspace", [
+    pytest.param(b"", DEL, id="del"),
+    pytest.param(b"", CTRL_H, id="ctrl-h"),
+    pytest.param(b"xy", DEL, id="letters"),
+    pytest.param(b"\r", DEL, id="enter"),
+    pytest.param(UP, DEL, id="up"),
+    pytest.param(b"\x1bOB", CTRL_H, id="down-ss3"),
+    pytest.param(b"\x1b[1;5C", DEL, id="ctrl-right"),
+    pytest.param(b"\x1b[15~", DEL, id="f5"),
+    pytest.param(b"\x1b[3~", DEL, id="delete"),
+    pytest.param(b"\x1b[[A", DEL, id="f1-linux-console"),
+    pytest.param(b"\x1b[200~", DEL, id="unknown-sequence"),
+    pytest.param(b"\x1b", DEL, id="esc"),
+    pytest.param(b"\x1bx", DEL, id="alt-x"),
+])
+def test_backspace_answers_question_past_ignored_keys(spawn, game, ignored, backspace):
+    child = start_at_question(spawn)
+    # One write, so that all of it arrives while the program reads keys.
+    child.send(ignored + backspace)
+    expect_next(child, tty(ANSWERED_YES))
+
+    child.send(b"Sub\r")
+    expect_next(child, b"Sub\r\nEnter name:\r\n>>")
+    child.send(b"items\r")
+    expect_next(child, tty(b"items\nProcessing items.ini...Done!\n"
+                           b"Enter blank field to exit\nEnter folder:\n>>"))
+    child.send(b"\r")
+    expect_next(child, tty(b"\n\nDone!"))
+    finish(child)
+    assert game.output("items") == ITEMS_TXT
+
+
+@pytest.mark.parametrize("final_key", [
+    pytest.param(b"q", id="letter"),
+    pytest.param(b"\r", id="enter"),
+    pytest.param(UP, id="up"),          # comes as 224, 72
+    pytest.param(b"\x1b[15~", id="f5"),  # comes as 0, 63
+    pytest.param(b"\x1b", id="esc"),
+])
+def test_space_declines_and_any_key_ends(spawn, game, final_key):
+    child = start_at_question(spawn)
+    child.send(b"x\r" + UP + b"\x1b[3~ ")
+    expect_next(child, tty(ANSWERED_NO))
+    finish(child, final_key)
+    assert not (game.cwd / "items.txt").exists()
+
+
+def test_typed_lines_come_from_redirected_input_keys_from_terminal(spawn, game, brannoway):
+    (game.cwd / "typed.txt").write_bytes(b"Sub\nitems\n\n")
+    child = spawn("/bin/sh", ["-c", 'exec "$0" < typed.txt', brannoway])
+    expect_next(child, tty(BANNER + QUESTION))
+    await_key_read(child)
+    child.send(DEL)
+    # Lines read from the file are not echoed: the prompts follow each other.
+    expect_next(child, tty(ANSWERED_YES + b"Enter name:\n>>Processing items.ini...Done!\n"
+                           b"Enter blank field to exit\nEnter folder:\n>>\nDone!"))
+    finish(child, UP)
+    assert game.output("items") == ITEMS_TXT
+
+
+# A folder line edited at the terminal before Enter: the program gets the
+# edited line, while the terminal echoes the keys and the erasing. The
+# word erase only works once the extended input processing is back on.
+@pytest.mark.parametrize("keys, echo", [
+    pytest.param(b"Subx\x7f\r", b"Subx\b \b\r\n", id="erase"),
+    pytest.param(b"junk\x15Sub\r", b"junk" + b"\b \b" * 4 + b"Sub\r\n", id="kill"),
+    pytest.param(b"wrong\x17Sub\r", b"wrong" + b"\b \b" * 5 + b"Sub\r\n", id="word-erase"),
+])
+def test_typed_line_is_edited_by_terminal(spawn, game, keys, echo):
+    child = start_at_question(spawn)
+    child.send(DEL)
+    expect_next(child, tty(ANSWERED_YES))
+    child.send(keys)
+    expect_next(child, echo + b"Enter name:\r\n>>")
+    child.send(b"items\r\r")
+    expect_next(child, tty(b"items\nProcessing items.ini...Done!\n"
+                           b"Enter blank field to exit\nEnter folder:\n>>\n\nDone!"))
+    finish(child)
+    assert game.output("items") == ITEMS_TXT
+
+
+# A signal while the program waits at the closing question: the terminal's
+# settings are back as they were, and the signal still ends the program.
+# The shell traps the signals so that it lives on to report.
+@pytest.mark.parametrize("signo, by_key", [
+    pytest.param(signal.SIGINT, b"\x03", id="ctrl-c"),
+    pytest.param(signal.SIGTERM, None, id="sigterm"),
+    pytest.param(signal.SIGHUP, None, id="sighup"),
+])
+def test_signal_at_question_restores_terminal(spawn, game, brannoway, signo, by_key):
+    script = ('trap : INT TERM HUP; stty -g > before.txt; "$0"; echo "status=$?"; '
+              'stty -g > after.txt')
+    child = spawn("/bin/bash", ["--norc", "--noprofile", "-c", script, brannoway])
+    child.expect_exact(tty(QUESTION))
+    await_key_read(child)
+    if by_key:
+        child.send(by_key)
+    else:
+        os.killpg(child.pid, signo)  # the shell and the program
+    child.expect(rb"status=(\d+)\r\n")
+    assert b"Done!" not in child.before
+    assert int(child.match.group(1)) == 128 + signo
+    child.expect(pexpect.EOF)
+    before = (game.cwd / "before.txt").read_text()
+    assert re.fullmatch(r"[0-9a-f:]+\n", before)
+    assert (game.cwd / "after.txt").read_text() == before
