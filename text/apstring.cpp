@@ -82,6 +82,11 @@ apstring& apstring::operator=(const apstring& other) {
 }
 
 apstring& apstring::operator=(const char* text) {
+    if (*text == '\0') {  // emptying a value is the line reader's first step
+        length_ = 0;
+        buffer_[0] = '\0';
+        return *this;
+    }
     assign(text, checkedLength(std::strlen(text)));
     return *this;
 }
