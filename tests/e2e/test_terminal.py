@@ -38,13 +38,6 @@ def expect_next(child, text: bytes) -> None:
     assert child.before == b"", f"unexpected output before {text!r}"
 
 
-def expect_end(child, status: int = 0) -> None:
-    child.expect(pexpect.EOF)
-    assert child.before == b""
-    child.close()
-    assert (child.exitstatus, child.signalstatus) == (status, None)
-
-
 def await_key_read(child) -> None:
     """Returns once the program has put the terminal into its key mode, so
     that what is sent next goes to the program as keys rather than through
@@ -83,12 +76,43 @@ def start_at_question(spawn):
     return child
 
 
+def type_pair(child, folder_keys, folder_echo):
+    """At the folder prompt: types a folder, the name "items" and a blank
+    folder, and sees the echo, the export and the end of the typed pairs."""
+    child.send(folder_keys)
+    expect_next(child, folder_echo + b"Enter name:\r\n>>")
+    child.send(b"items\r")
+    expect_next(child, tty(b"items\nProcessing items.ini...Done!\n"
+                           b"Enter blank field to exit\nEnter folder:\n>>"))
+    child.send(b"\r")
+    expect_next(child, tty(b"\n\nDone!"))
+
+
 def finish(child, final_key=b"q"):
     """From "Done!": one key ends the program, successfully."""
     await_key_read(child)
     child.send(final_key)
     expect_next(child, b"\r\n")
-    expect_end(child)
+    child.expect(pexpect.EOF)
+    assert child.before == b""
+    child.close()
+    assert (child.exitstatus, child.signalstatus) == (0, None)
+
+
+# Runs the program from a shell that notes the terminal's settings before
+# and after it, starting from settings of its own (no visual erase) so that
+# "put back" cannot pass for "set to the usual defaults".
+AROUND_PROGRAM = 'stty -echoe; stty -g > before.txt; "$0"; echo "status=$?"; stty -g > after.txt'
+
+
+def spawn_in_shell(spawn, brannoway, script):
+    return spawn("/bin/bash", ["--norc", "--noprofile", "-c", script, brannoway])
+
+
+def assert_settings_kept(game):
+    before = (game.cwd / "before.txt").read_text()
+    assert re.fullmatch(r"[0-9a-f:]+\n", before)
+    assert (game.cwd / "after.txt").read_text() == before
 
 
 # Keys sent at the closing question in front of Backspace. None of them may
@@ -114,29 +138,36 @@ def test_backspace_answers_question_past_ignored_keys(spawn, game, ignored, back
     child.send(ignored + backspace)
     expect_next(child, tty(ANSWERED_YES))
 
-    child.send(b"Sub\r")
-    expect_next(child, b"Sub\r\nEnter name:\r\n>>")
-    child.send(b"items\r")
-    expect_next(child, tty(b"items\nProcessing items.ini...Done!\n"
-                           b"Enter blank field to exit\nEnter folder:\n>>"))
-    child.send(b"\r")
-    expect_next(child, tty(b"\n\nDone!"))
+    type_pair(child, b"Sub\r", b"Sub\r\n")
     finish(child)
     assert game.output("items") == ITEMS_TXT
 
 
+# The key that ends the program is read whole, however many bytes it takes:
+# nothing of it is left in the terminal for the shell to read next.
 @pytest.mark.parametrize("final_key", [
     pytest.param(b"q", id="letter"),
     pytest.param(b"\r", id="enter"),
-    pytest.param(UP, id="up"),          # comes as 224, 72
-    pytest.param(b"\x1b[15~", id="f5"),  # comes as 0, 63
+    pytest.param(UP, id="up"),                    # comes as 224, 72
+    pytest.param(b"\x1b[1;5C", id="ctrl-right"),  # comes as 224, 77
+    pytest.param(b"\x1b[15~", id="f5"),           # comes as 0, 63
     pytest.param(b"\x1b", id="esc"),
+    pytest.param(b"\x1a", id="ctrl-z"),           # a key, not a suspend
 ])
-def test_space_declines_and_any_key_ends(spawn, game, final_key):
-    child = start_at_question(spawn)
+def test_space_declines_and_any_key_ends(spawn, game, brannoway, final_key):
+    child = spawn_in_shell(spawn, brannoway,
+                           AROUND_PROGRAM + '; IFS= read -r rest; echo "left=[$rest]"')
+    expect_next(child, tty(BANNER + QUESTION))
+    await_key_read(child)
     child.send(b"x\r" + UP + b"\x1b[3~ ")
     expect_next(child, tty(ANSWERED_NO))
-    finish(child, final_key)
+    await_key_read(child)
+    child.send(final_key)
+    expect_next(child, b"\r\nstatus=0\r\n")
+    child.send(b"\r")
+    expect_next(child, b"\r\nleft=[]\r\n")
+    child.expect(pexpect.EOF)
+    assert_settings_kept(game)
     assert not (game.cwd / "items.txt").exists()
 
 
@@ -165,11 +196,7 @@ def test_typed_line_is_edited_by_terminal(spawn, game, keys, echo):
     child = start_at_question(spawn)
     child.send(DEL)
     expect_next(child, tty(ANSWERED_YES))
-    child.send(keys)
-    expect_next(child, echo + b"Enter name:\r\n>>")
-    child.send(b"items\r\r")
-    expect_next(child, tty(b"items\nProcessing items.ini...Done!\n"
-                           b"Enter blank field to exit\nEnter folder:\n>>\n\nDone!"))
+    type_pair(child, keys, echo)
     finish(child)
     assert game.output("items") == ITEMS_TXT
 
@@ -179,13 +206,12 @@ def test_typed_line_is_edited_by_terminal(spawn, game, keys, echo):
 # The shell traps the signals so that it lives on to report.
 @pytest.mark.parametrize("signo, by_key", [
     pytest.param(signal.SIGINT, b"\x03", id="ctrl-c"),
+    pytest.param(signal.SIGQUIT, b"\x1c", id="ctrl-backslash"),
     pytest.param(signal.SIGTERM, None, id="sigterm"),
     pytest.param(signal.SIGHUP, None, id="sighup"),
 ])
 def test_signal_at_question_restores_terminal(spawn, game, brannoway, signo, by_key):
-    script = ('trap : INT TERM HUP; stty -g > before.txt; "$0"; echo "status=$?"; '
-              'stty -g > after.txt')
-    child = spawn("/bin/bash", ["--norc", "--noprofile", "-c", script, brannoway])
+    child = spawn_in_shell(spawn, brannoway, "trap : INT QUIT TERM HUP; ulimit -c 0; " + AROUND_PROGRAM)
     child.expect_exact(tty(QUESTION))
     await_key_read(child)
     if by_key:
@@ -196,6 +222,4 @@ def test_signal_at_question_restores_terminal(spawn, game, brannoway, signo, by_
     assert b"Done!" not in child.before
     assert int(child.match.group(1)) == 128 + signo
     child.expect(pexpect.EOF)
-    before = (game.cwd / "before.txt").read_text()
-    assert re.fullmatch(r"[0-9a-f:]+\n", before)
-    assert (game.cwd / "after.txt").read_text() == before
+    assert_settings_kept(game)
