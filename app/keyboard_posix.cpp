@@ -163,8 +163,8 @@ int readSequence(int fd, int introducer) {
         byte = readByte(fd, sequenceWaitMs);
         return byte >= 'A' && byte <= 'E' ? function(59 + byte - 'A') : noKey;
     }
-    while (byte >= 0x20 && byte <= 0x3F && parameters.size() < 16) {
-        parameters += static_cast<char>(byte);
+    while (byte >= 0x20 && byte <= 0x3F) {
+        if (parameters.size() < 16) parameters += static_cast<char>(byte);
         byte = readByte(fd, sequenceWaitMs);
     }
     if (byte < 0x40 || byte > 0x7E) return noKey;

@@ -32,6 +32,9 @@ bool convertBinaryIni(TextStream& input, apstring& inputPath, Problems& problems
     case ProgramEnd::How::signalled:
         problems.add("bini failed on", inputPath, "ended by signal " + std::to_string(end.code));
         break;
+    case ProgramEnd::How::lost:
+        problems.add("cannot wait for bini on", inputPath, errorText(end.code));
+        break;
     }
     const bool converterOk = end.how == ProgramEnd::How::exited && end.code == 0;
 

@@ -5,9 +5,9 @@
 class apstring;
 
 struct ProgramEnd {
-    enum class How { notStarted, exited, signalled };
+    enum class How { notStarted, exited, signalled, lost };
     How how;
-    int code;  // the system's error code, the exit status, or the signal
+    int code;  // the exit status, the signal, or (not started, lost) the system's error code
 };
 
 // Starts program, looked up the platform's ordinary way, with argument as

@@ -1,7 +1,7 @@
 #include "export/process.h"
 
 #include <cerrno>
-#include <cstring>
+#include <csignal>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -12,12 +12,14 @@
 extern char** environ;
 
 ProgramEnd runProgram(const char* program, const apstring& argument) {
-    // An argument cannot hold a NUL byte: it would arrive cut short.
-    if (std::memchr(argument.text(), '\0', static_cast<std::size_t>(argument.length())))
-        return {ProgramEnd::How::notStarted, EINVAL};
-    std::string path = systemPath(argument);
+    std::string path;
+    if (const int error = systemPath(argument, path)) return {ProgramEnd::How::notStarted, error};
     std::string name = program;
     char* argv[] = {name.data(), path.data(), nullptr};
+
+    // Inherited "ignore SIGCHLD" would have the system reap the child
+    // before we could learn how it ended.
+    ::signal(SIGCHLD, SIG_DFL);
 
     pid_t child;
     if (const int error = posix_spawnp(&child, program, nullptr, nullptr, argv, environ))
@@ -25,7 +27,7 @@ ProgramEnd runProgram(const char* program, const apstring& argument) {
 
     int status;
     while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) return {ProgramEnd::How::notStarted, errno};
+        if (errno != EINTR) return {ProgramEnd::How::lost, errno};
     }
     if (WIFSIGNALED(status)) return {ProgramEnd::How::signalled, WTERMSIG(status)};
     return {ProgramEnd::How::exited, WEXITSTATUS(status)};

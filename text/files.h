@@ -13,8 +13,10 @@ class apstring;
 using FileHandle = std::intptr_t;
 constexpr FileHandle noFile = -1;
 
-// The path as handed to the operating system.
-std::string systemPath(const apstring& path);
+// The path as handed to the operating system, in mapped; 0, or EINVAL-like
+// error for a path holding a NUL byte, which the system would cut short
+// and so take for another path.
+int systemPath(const apstring& path, std::string& mapped);
 
 // Each returns 0 on success, otherwise the system's error code.
 int openForReading(const apstring& path, FileHandle& file);  // never creates

@@ -7,21 +7,20 @@
 
 #include "text/apstring.h"
 
-std::string systemPath(const apstring& path) {
-    std::string mapped(path.text(), static_cast<std::size_t>(path.length()));
+int systemPath(const apstring& path, std::string& mapped) {
+    mapped.assign(path.text(), static_cast<std::size_t>(path.length()));
+    if (mapped.find('\0') != std::string::npos) return EINVAL;
     for (char& c : mapped)
         if (c == '\\') c = '/';
-    return mapped;
+    return 0;
 }
 
 namespace {
 
-// A path with a NUL byte inside would be cut short by the system call and
-// name another file; refuse it instead.
 int openPath(const apstring& path, int flags, FileHandle& file) {
     file = noFile;
-    if (std::memchr(path.text(), '\0', static_cast<std::size_t>(path.length()))) return EINVAL;
-    const std::string mapped = systemPath(path);
+    std::string mapped;
+    if (const int error = systemPath(path, mapped)) return error;
     int fd;
     do fd = ::open(mapped.c_str(), flags | O_CLOEXEC, 0666);
     while (fd < 0 && errno == EINTR);
@@ -65,8 +64,9 @@ int writeFile(FileHandle file, const char* bytes, std::size_t size) {
 int closeFile(FileHandle file) { return ::close(static_cast<int>(file)) == 0 ? 0 : errno; }
 
 int removeFile(const apstring& path) {
-    if (std::memchr(path.text(), '\0', static_cast<std::size_t>(path.length()))) return EINVAL;
-    return ::unlink(systemPath(path).c_str()) == 0 ? 0 : errno;
+    std::string mapped;
+    if (const int error = systemPath(path, mapped)) return error;
+    return ::unlink(mapped.c_str()) == 0 ? 0 : errno;
 }
 
 FileHandle standardInputHandle() { return STDIN_FILENO; }

@@ -43,7 +43,8 @@ public:
             if (!isWhitespace(c)) return true;
         return false;
     }
-    // Gives back the character just delivered.
+    // Gives back the character just delivered; only right after a get that
+    // delivered one.
     void putBack() { --next_; }
 
     bool atEnd() const { return atEnd_; }
@@ -56,7 +57,8 @@ public:
     const char* buffered() const { return next_; }
     std::ptrdiff_t bufferedCount() const { return end_ - next_; }
     void skip(std::ptrdiff_t n) { next_ += n; }
-    // Reads the next block; false (with end and failed set) when none comes.
+    // Reads the next block; false when none comes: failed is then set, and
+    // end too unless a read error stopped it.
     bool refill();
 
 private:

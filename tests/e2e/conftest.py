@@ -64,7 +64,8 @@ def game(tmp_path):
     return Game(cwd)
 
 
-def run_piped(program, cwd, stdin=b"", path_prepend=None, env_extra=None, timeout=30):
+def run_piped(program, cwd, stdin=b"", path_prepend=None, env_extra=None, timeout=30,
+              preexec_fn=None):
     """Runs the program with no controlling terminal, as a script or CI
     would: keys and typed lines both come from stdin."""
     env = dict(os.environ)
@@ -73,4 +74,4 @@ def run_piped(program, cwd, stdin=b"", path_prepend=None, env_extra=None, timeou
     env.update(env_extra or {})
     return subprocess.run(
         [program], cwd=cwd, input=stdin, capture_output=True, env=env,
-        timeout=timeout, start_new_session=True)
+        timeout=timeout, start_new_session=True, preexec_fn=preexec_fn)

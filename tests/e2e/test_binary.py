@@ -1,7 +1,7 @@
 """Binary INI files go through the converter `bini`: the stand-in built
 beside the program, or small scripts that fail in the ways a real one can."""
 
-import os
+import signal
 import stat
 
 import pytest
@@ -147,3 +147,15 @@ def test_console_order_with_a_converter_that_talks(brannoway, game, tmp_path):
         BANNER + b"Processing ships.ini...\nto stdout\nDone!\nProcessing items.ini...Done!\n")
     assert result.stderr == b"to stderr\n"
     assert result.returncode == 0
+
+
+def test_converter_is_waited_for_when_child_signals_are_ignored(brannoway, standin_dir, game):
+    # A parent that ignores SIGCHLD passes that on; the end of the converter
+    # must still be seen.
+    game.ini("Bin", "ships", b"BINI\nnickname = a\n")
+    game.filelist(b"Bin ships\n")
+    result = run_piped(brannoway, game.cwd, path_prepend=[standin_dir],
+                       preexec_fn=lambda: signal.signal(signal.SIGCHLD, signal.SIG_IGN))
+    assert result.stderr == b""
+    assert result.returncode == 0
+    assert game.output("ships") == b"a\r\n"

@@ -153,6 +153,7 @@ def test_backspace_answers_question_past_ignored_keys(spawn, game, ignored, back
     pytest.param(b"\x1b[15~", id="f5"),           # comes as 0, 63
     pytest.param(b"\x1b", id="esc"),
     pytest.param(b"\x1a", id="ctrl-z"),           # a key, not a suspend
+    pytest.param(b"\x1b[" + b"1;" * 9 + b"5~", id="long-sequence"),
 ])
 def test_space_declines_and_any_key_ends(spawn, game, brannoway, final_key):
     child = spawn_in_shell(spawn, brannoway,
