@@ -50,7 +50,8 @@ bool exportFile(const apstring& folder, const apstring& name) {
     // The output is created (or emptied) before anything of the input is
     // known, whether or not the input could be opened.
     TextWriter output(outputPath);
-    if (output.error()) problems.add("cannot create", outputPath, errorText(output.error()));
+    const bool created = output.error() == 0;
+    if (!created) problems.add("cannot create", outputPath, errorText(output.error()));
 
     // The first four non-whitespace characters tell a binary file. They are
     // consumed: a text file's scan starts right behind them.
@@ -73,8 +74,7 @@ bool exportFile(const apstring& folder, const apstring& name) {
     if (opened && input.error() != 0) problems.add("cannot read", inputPath, errorText(input.error()));
     input.close();
 
-    const int createError = output.error();
-    if (const int error = output.close(); error != 0 && createError == 0)
+    if (const int error = output.close(); error != 0 && created)
         problems.add("cannot write", outputPath, errorText(error));
 
     // A converted text file is ours to remove once it has been read.
