@@ -1,6 +1,7 @@
 #include "text/textstream.h"
 
 #include <cerrno>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -213,3 +214,53 @@ TEST(TextWriterTest, FailuresAreKeptAndReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// What text mode makes of raw bytes: CR LF becomes LF, a lone CR stays,
+// and 0x1A ends the input.
+std::string textModeOf(const std::string& raw) {
+    std::string text;
+    for (std::size_t i = 0; i < raw.size() && raw[i] != '\x1A'; ++i) {
+        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
+        text += raw[i];
+    }
+    return text;
+}
+
+// Random text made mostly of line ends, CRs and 0x1A near the block edges.
+std::string randomText(std::mt19937& random) {
+    const char alphabet[] = {'a', 'b', '\r', '\n', '\r', ' ', '\0'};
+    std::string raw(std::uniform_int_distribution<std::size_t>(0, 2 * blockSize + 3)(random), 'x');
+    for (char& c : raw) c = alphabet[random() % sizeof alphabet];
+    for (std::size_t edge = blockSize; edge < raw.size() + 2; edge += blockSize - 1) {
+        if (edge - 1 < raw.size()) raw[edge - 1] = '\r';
+        if (edge < raw.size()) raw[edge] = random() % 2 ? '\n' : 'c';
+    }
+    if (random() % 4 == 0 && !raw.empty()) raw[random() % raw.size()] = '\x1A';
+    return raw;
+}
+
+}  // namespace
+
+TEST(TextStreamRandom, LinesAndCharactersFollowTextMode) {
+    std::mt19937 random(20261215);
+    for (int round = 0; round < 60; ++round) {
+        ScratchDir dir;
+        const std::string raw = randomText(random);
+        writeBytes("in.txt", raw);
+        const std::string expected = textModeOf(raw);
+
+        TextStream chars("in.txt");
+        std::string byChars;
+        char c;
+        while (chars.get(c)) byChars += c;
+        ASSERT_EQ(byChars, expected) << "round " << round;
+
+        TextStream lines("in.txt");
+        std::string byLines;
+        for (const std::string& line : allLines(lines)) byLines += line + '\n';
+        byLines.pop_back();  // the last line has no line end of its own
+        ASSERT_EQ(byLines, expected) << "round " << round;
+    }
+}
