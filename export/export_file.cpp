@@ -66,9 +66,8 @@ bool exportFile(const apstring& folder, const apstring& name) {
     while (!input.atEnd() && !input.failed()) {
         readLine(input, line);
         if (isNicknameLine(line)) {
-            output.write(line.text() + nicknamePrefixLength,
-                         static_cast<std::size_t>(line.length() - nicknamePrefixLength));
-            output.write("\n", 1);
+            output.writeLine(line.text() + nicknamePrefixLength,
+                             static_cast<std::size_t>(line.length() - nicknamePrefixLength));
         }
     }
     if (opened && input.error() != 0) problems.add("cannot read", inputPath, errorText(input.error()));

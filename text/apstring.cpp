@@ -125,6 +125,12 @@ apstring& apstring::append(char c) {
 
 apstring& apstring::appendChars(const char* bytes, std::int32_t n) {
     if (n <= 0) return *this;
+    if (n < capacity_ - length_) {  // fits: the usual case for a reused line
+        std::memcpy(buffer_ + length_, bytes, static_cast<std::size_t>(n));
+        length_ += n;
+        buffer_[length_] = '\0';
+        return *this;
+    }
     // Play the one-character growth rule forward without copying: fill the
     // room there is, grow as append(char) would when full, repeat.
     std::int32_t len = length_;

@@ -46,12 +46,17 @@ void TextStream::close() {
     next_ = end_ = block_.get();
 }
 
-bool TextStream::refillAndGet(char& c) {
-    if (!refill()) return false;
+bool TextStream::getAtCrOrEnd(char& c) {
+    if (next_ == end_ && !refill()) return false;
+    if (*next_ == '\r' && next_ + 1 != end_ && next_[1] == '\n') ++next_;  // CR LF reads as LF
     c = *next_++;
     return true;
 }
 
+// Blocks are handed out as read, with two changes: a byte 0x1A ends the
+// input there, and a CR that ends a read is held back for the next block,
+// so that a CR LF pair always stands within one block. The pairs are
+// turned into LF as they are delivered, by get and readLine.
 bool TextStream::refill() {
     char* const start = block_.get();
     next_ = end_ = start;
@@ -73,33 +78,16 @@ bool TextStream::refill() {
         if (got == 0) sourceDone_ = true;
         count += static_cast<std::size_t>(got);
 
-        // Byte 0x1A ends the input: nothing behind it is read.
         if (const void* stop = std::memchr(start, endOfText, count)) {
             count = static_cast<std::size_t>(static_cast<const char*>(stop) - start);
             sourceDone_ = true;
         }
-
-        // CR LF becomes LF, compacted in place. A CR at the very end of the
-        // block waits for the next one to learn what follows it.
-        char* out = start;
-        const char* in = start;
-        const char* const last = start + count;
-        while (const void* hit = std::memchr(in, '\r', static_cast<std::size_t>(last - in))) {
-            const char* cr = static_cast<const char*>(hit);
-            if (out != in) std::memmove(out, in, static_cast<std::size_t>(cr - in));
-            out += cr - in;
-            in = cr + 1;
-            if (in == last && !sourceDone_) {
-                heldCR_ = true;
-                break;
-            }
-            if (in == last || *in != '\n') *out++ = '\r';
+        if (count > 0 && start[count - 1] == '\r' && !sourceDone_) {
+            heldCR_ = true;
+            --count;
         }
-        if (out != in) std::memmove(out, in, static_cast<std::size_t>(last - in));
-        out += last - in;
-
-        if (out != start) {
-            end_ = out;
+        if (count > 0) {
+            end_ = start + count;
             return true;
         }
     }
@@ -112,13 +100,16 @@ void readLine(TextStream& stream, apstring& value) {
         const char* const chars = stream.buffered();
         const std::ptrdiff_t count = stream.bufferedCount();
         const void* hit = std::memchr(chars, '\n', static_cast<std::size_t>(count));
-        const std::ptrdiff_t taken = hit ? static_cast<const char*>(hit) - chars : count;
-        value.appendChars(chars, static_cast<std::int32_t>(taken));
-        if (hit) {
-            stream.skip(taken + 1);
-            return;
+        if (!hit) {
+            value.appendChars(chars, static_cast<std::int32_t>(count));
+            stream.skip(count);
+            continue;
         }
-        stream.skip(taken);
+        const std::ptrdiff_t end = static_cast<const char*>(hit) - chars;
+        const bool crlf = end > 0 && chars[end - 1] == '\r';
+        value.appendChars(chars, static_cast<std::int32_t>(crlf ? end - 1 : end));
+        stream.skip(end + 1);
+        return;
     }
 }
 
@@ -143,17 +134,18 @@ TextWriter::TextWriter(const apstring& path) : block_(new char[blockSize]) {
 
 TextWriter::~TextWriter() { close(); }
 
+void TextWriter::put(const char* bytes, std::size_t size) {
+    while (size > 0 && error_ == 0) {
+        if (used_ == blockSize) flushBlock();
+        const std::size_t part = std::min(size, blockSize - used_);
+        std::memcpy(block_.get() + used_, bytes, part);
+        used_ += part;
+        bytes += part;
+        size -= part;
+    }
+}
+
 void TextWriter::write(const char* bytes, std::size_t size) {
-    auto put = [this](const char* from, std::size_t n) {
-        while (n > 0 && error_ == 0) {
-            if (used_ == blockSize) flushBlock();
-            const std::size_t part = std::min(n, blockSize - used_);
-            std::memcpy(block_.get() + used_, from, part);
-            used_ += part;
-            from += part;
-            n -= part;
-        }
-    };
     while (size > 0 && error_ == 0) {
         const void* hit = std::memchr(bytes, '\n', size);
         const std::size_t line = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - bytes) : size;

@@ -31,11 +31,11 @@ public:
     // Delivers the next character; at the end delivers nothing and sets
     // end and failed. Once either is set, nothing more is delivered.
     bool get(char& c) {
-        if (next_ != end_) {
+        if (next_ != end_ && *next_ != '\r') {
             c = *next_++;
             return true;
         }
-        return refillAndGet(c);
+        return getAtCrOrEnd(c);
     }
     // Passes over whitespace first.
     bool getSkippingWhitespace(char& c) {
@@ -53,7 +53,9 @@ public:
     int error() const { return error_; }
 
     // The characters already read in and not yet delivered; the line reader
-    // takes them in bulk and hands back what it used through skip.
+    // takes them in bulk and hands back what it used through skip. They are
+    // in text mode but for CR LF pairs, which stay two characters here
+    // and are never split between two blocks.
     const char* buffered() const { return next_; }
     std::ptrdiff_t bufferedCount() const { return end_ - next_; }
     void skip(std::ptrdiff_t n) { next_ += n; }
@@ -65,7 +67,7 @@ private:
     struct StandardInputTag {};
     explicit TextStream(StandardInputTag);
 
-    bool refillAndGet(char& c);
+    bool getAtCrOrEnd(char& c);
     void reset();
 
     FileHandle file_;
@@ -73,7 +75,7 @@ private:
     std::unique_ptr<char[]> block_;
     const char* next_ = nullptr;
     const char* end_ = nullptr;
-    bool heldCR_ = false;     // a CR ended the last block; its partner is not read yet
+    bool heldCR_ = false;     // a CR ended the last read; what follows it is not read yet
     bool sourceDone_ = false; // nothing more to read from the file (end or 0x1A)
     bool atEnd_ = false;
     bool failed_ = false;
@@ -96,6 +98,11 @@ public:
 
     void write(const char* bytes, std::size_t size);
     void write(const apstring& text) { write(text.text(), static_cast<std::size_t>(text.length())); }
+    // Writes bytes and then a line end.
+    void writeLine(const char* bytes, std::size_t size) {
+        write(bytes, size);
+        put("\r\n", 2);
+    }
     // Writes out what is buffered and closes: 0, or the first error the
     // writer met (its create, a write, the close).
     int close();
@@ -104,6 +111,7 @@ public:
     int error() const { return error_; }
 
 private:
+    void put(const char* bytes, std::size_t size);  // as they are
     void flushBlock();
 
     FileHandle file_ = noFile;
