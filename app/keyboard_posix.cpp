@@ -4,6 +4,8 @@
 
 #include "app/keyboard.h"
 
+#include "app/keycodes.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -116,40 +118,53 @@ int readByte(int fd, int waitMs) {
     }
 }
 
-// A key delivered as two codes, packed into one value above 255.
-constexpr int twoCodes = 0x10000;
-constexpr int extended(int code) { return twoCodes | 224 << 8 | code; }
-constexpr int function(int code) { return twoCodes | 0 << 8 | code; }
+// The modifier of an xterm-style parameter list such as "1;5": the second
+// number less one is a bit set of Shift (1), Alt (2) and Ctrl (4).
+Modifier modifierOfParameters(const std::string& parameters) {
+    const std::size_t semicolon = parameters.find(';');
+    if (semicolon == std::string::npos) return Modifier::none;
+    const int bits = std::atoi(parameters.c_str() + semicolon + 1) - 1;
+    const bool alt = bits & 2;
+    const bool ctrl = bits & 4;
+    if (alt && !ctrl) return Modifier::alt;
+    if (ctrl && !alt) return Modifier::ctrl;
+    return bits & 1 ? Modifier::shift : Modifier::none;
+}
 
 // The key a finished CSI (ESC [) or SS3 (ESC O) sequence stands for, as
-// packed codes, or noKey. Modifier parameters ("1;5A") are ignored.
+// packed codes, or noKey.
 int keyOfSequence(const std::string& parameters, char final) {
+    const Modifier modifier = modifierOfParameters(parameters);
+    const auto codes = [modifier](SpecialKey key) { return specialKeyCodes(key, modifier); };
     switch (final) {
-    case 'A': return extended(72);  // Up
-    case 'B': return extended(80);  // Down
-    case 'C': return extended(77);  // Right
-    case 'D': return extended(75);  // Left
-    case 'H': return extended(71);  // Home
-    case 'F': return extended(79);  // End
-    case 'P': return function(59);  // F1 .. F4
-    case 'Q': return function(60);
-    case 'R': return function(61);
-    case 'S': return function(62);
+    case 'A': return codes(SpecialKey::up);
+    case 'B': return codes(SpecialKey::down);
+    case 'C': return codes(SpecialKey::right);
+    case 'D': return codes(SpecialKey::left);
+    case 'H': return codes(SpecialKey::home);
+    case 'F': return codes(SpecialKey::end);
+    case 'P': return codes(SpecialKey::f1);
+    case 'Q': return codes(SpecialKey::f2);
+    case 'R': return codes(SpecialKey::f3);
+    case 'S': return codes(SpecialKey::f4);
+    case 'Z': return specialKeyCodes(SpecialKey::tab, Modifier::shift);  // Shift-Tab
     case '~': break;
     default: return noKey;
     }
     const int number = std::atoi(parameters.c_str());  // stops at ';'
     switch (number) {
-    case 1: case 7: return extended(71);
-    case 2: return extended(82);  // Insert
-    case 3: return extended(83);  // Delete
-    case 4: case 8: return extended(79);
-    case 5: return extended(73);  // Page Up
-    case 6: return extended(81);  // Page Down
-    case 11: case 12: case 13: case 14: case 15: return function(59 + number - 11);
-    case 17: case 18: case 19: case 20: case 21: return function(64 + number - 17);
-    case 23: return extended(133);  // F11
-    case 24: return extended(134);  // F12
+    case 1: case 7: return codes(SpecialKey::home);
+    case 2: return codes(SpecialKey::insert);
+    case 3: return codes(SpecialKey::remove);
+    case 4: case 8: return codes(SpecialKey::end);
+    case 5: return codes(SpecialKey::pageUp);
+    case 6: return codes(SpecialKey::pageDown);
+    case 11: case 12: case 13: case 14: case 15:
+        return codes(static_cast<SpecialKey>(static_cast<int>(SpecialKey::f1) + number - 11));
+    case 17: case 18: case 19: case 20: case 21:
+        return codes(static_cast<SpecialKey>(static_cast<int>(SpecialKey::f6) + number - 17));
+    case 23: return codes(SpecialKey::f11);
+    case 24: return codes(SpecialKey::f12);
     default: return noKey;
     }
 }
@@ -161,7 +176,10 @@ int readSequence(int fd, int introducer) {
     int byte = readByte(fd, sequenceWaitMs);
     if (introducer == '[' && byte == '[') {  // Linux console: ESC [ [ A .. E
         byte = readByte(fd, sequenceWaitMs);
-        return byte >= 'A' && byte <= 'E' ? function(59 + byte - 'A') : noKey;
+        return byte >= 'A' && byte <= 'E'
+                   ? specialKeyCodes(static_cast<SpecialKey>(static_cast<int>(SpecialKey::f1) + byte - 'A'),
+                                     Modifier::none)
+                   : noKey;
     }
     while (byte >= 0x20 && byte <= 0x3F) {
         if (parameters.size() < 16) parameters += static_cast<char>(byte);
@@ -204,8 +222,8 @@ int readKeyboardCode() {
         if (key == noKey) continue;
         if (key < 0) return -1;
         if (key & twoCodes) {
-            queuedCode = key & 0xFF;
-            return key >> 8 & 0xFF;
+            queuedCode = secondOf(key);
+            return prefixOf(key);
         }
         return key;
     }

@@ -8,6 +8,17 @@
 #include "text/apstring.h"
 #include "text/textstream.h"
 
+namespace {
+
+// An exception code, as Windows writes them: 0xC0000005.
+std::string hexCode(int code) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(code));
+    return text;
+}
+
+}  // namespace
+
 bool convertBinaryIni(TextStream& input, apstring& inputPath, Problems& problems) {
     input.close();
 
@@ -31,6 +42,9 @@ bool convertBinaryIni(TextStream& input, apstring& inputPath, Problems& problems
         break;
     case ProgramEnd::How::signalled:
         problems.add("bini failed on", inputPath, "ended by signal " + std::to_string(end.code));
+        break;
+    case ProgramEnd::How::crashed:
+        problems.add("bini failed on", inputPath, "exit status " + hexCode(end.code));
         break;
     case ProgramEnd::How::lost:
         problems.add("cannot wait for bini on", inputPath, errorText(end.code));

@@ -5,9 +5,11 @@
 class apstring;
 
 struct ProgramEnd {
-    enum class How { notStarted, exited, signalled, lost };
+    enum class How { notStarted, exited, signalled, crashed, lost };
     How how;
-    int code;  // the exit status, the signal, or (not started, lost) the system's error code
+    // The exit status, the signal, the exception code (crashed, Windows
+    // only) or, when not started or lost, the system's error code.
+    int code;
 };
 
 // Starts program, looked up the platform's ordinary way, with argument as

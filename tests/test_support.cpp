@@ -1,19 +1,32 @@
 #include "test_support.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 #include "export/data_root.h"
+#include "export/export_file.h"
+#include "text/apstring.h"
+#include "text/files.h"
 
 // Unit tests keep their game folder below the scratch directory.
 extern const char dataRoot[] = "data\\";
 
 ScratchDir::ScratchDir() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "brannoway-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    // A fresh folder of our own: create_directory fails on one that exists.
+    static std::mt19937_64 random{std::random_device{}()};
+    const std::filesystem::path temp = std::filesystem::temp_directory_path();
+    for (int attempt = 0;; ++attempt) {
+        std::filesystem::path candidate = temp / ("brannoway-test-" + std::to_string(random()));
+        if (std::filesystem::create_directory(candidate)) {
+            path_ = candidate;
+            break;
+        }
+        if (attempt == 100) throw std::runtime_error("cannot make a scratch folder in " + temp.string());
+    }
     std::filesystem::current_path(path_);
 }
 
@@ -33,4 +46,22 @@ std::string readBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + path.string());
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string reasonForMissing(const char* path) {
+    FileHandle file;
+    const int error = openForReading(path, file);
+    if (error == 0) {
+        closeFile(file);
+        throw std::runtime_error(std::string(path) + " exists");
+    }
+    return errorText(error);
+}
+
+Export runExport(const char* folder, const char* name) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const bool ok = exportFile(folder, name);
+    std::string out = testing::internal::GetCapturedStdout();
+    return {ok, out, testing::internal::GetCapturedStderr()};
 }

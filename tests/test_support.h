@@ -22,3 +22,14 @@ private:
 // Whole-file helpers; paths are relative to the current directory.
 void writeBytes(const std::filesystem::path& path, const std::string& bytes);
 std::string readBytes(const std::filesystem::path& path);
+
+// The system's reason for a path that does not exist, as errorText gives it.
+std::string reasonForMissing(const char* path);
+
+// What one export did: its result and what it printed on each stream.
+struct Export {
+    bool ok;
+    std::string out;
+    std::string err;
+};
+Export runExport(const char* folder, const char* name);

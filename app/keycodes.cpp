@@ -1,0 +1,57 @@
+#include "app/keycodes.h"
+
+#include <cstddef>
+#include <iterator>
+
+namespace {
+
+struct Codes {
+    int none, shift, ctrl, alt;  // packed
+};
+
+constexpr int e(int code) { return packCodes(224, code); }
+constexpr int z(int code) { return packCodes(0, code); }
+
+// In the order of SpecialKey.
+constexpr Codes table[] = {
+    {e(72), e(72), e(141), z(152)},   // up
+    {e(80), e(80), e(145), z(154)},   // down
+    {e(75), e(75), e(115), z(155)},   // left
+    {e(77), e(77), e(116), z(157)},   // right
+    {e(71), e(71), e(119), z(151)},   // home
+    {e(79), e(79), e(117), z(159)},   // end
+    {e(73), e(73), e(134), z(153)},   // page up
+    {e(81), e(81), e(118), z(161)},   // page down
+    {e(82), e(82), e(146), z(162)},   // insert
+    {e(83), e(83), e(147), z(163)},   // delete
+    {z(59), z(84), z(94), z(104)},    // F1
+    {z(60), z(85), z(95), z(105)},
+    {z(61), z(86), z(96), z(106)},
+    {z(62), z(87), z(97), z(107)},
+    {z(63), z(88), z(98), z(108)},
+    {z(64), z(89), z(99), z(109)},
+    {z(65), z(90), z(100), z(110)},
+    {z(66), z(91), z(101), z(111)},
+    {z(67), z(92), z(102), z(112)},
+    {z(68), z(93), z(103), z(113)},   // F10
+    {e(133), e(135), e(137), e(139)}, // F11
+    {e(134), e(136), e(138), e(140)}, // F12
+    {9, z(15), z(148), z(165)},       // tab
+};
+static_assert(std::size(table) == static_cast<std::size_t>(SpecialKey::tab) + 1);
+
+}  // namespace
+
+int specialKeyCodes(SpecialKey key, Modifier modifier, bool editingPad) {
+    const Codes& codes = table[static_cast<int>(key)];
+    int packed = codes.none;
+    switch (modifier) {
+    case Modifier::none: break;
+    case Modifier::shift: packed = codes.shift; break;
+    case Modifier::ctrl: packed = codes.ctrl; break;
+    case Modifier::alt: packed = codes.alt; break;
+    }
+    // The number pad's arrow and editing keys have the prefix 0.
+    if (!editingPad && key <= SpecialKey::remove && prefixOf(packed) == 224) packed = z(secondOf(packed));
+    return packed;
+}

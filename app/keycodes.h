@@ -1,0 +1,24 @@
+#pragma once
+// The codes a Windows console gives for keys that have no character of
+// their own: a prefix (0 or 224) and a second code, which depends on the
+// key and on Shift, Ctrl or Alt held with it. Both keyboards, the console's
+// and the terminal's, deliver keys this way.
+
+enum class SpecialKey {
+    up, down, left, right, home, end, pageUp, pageDown, insert, remove,
+    f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
+    tab,
+};
+
+enum class Modifier { none, shift, ctrl, alt };
+
+// A key given as two codes, packed into one value above 255.
+constexpr int twoCodes = 0x10000;
+constexpr int packCodes(int prefix, int code) { return twoCodes | prefix << 8 | code; }
+constexpr int prefixOf(int packed) { return packed >> 8 & 0xFF; }
+constexpr int secondOf(int packed) { return packed & 0xFF; }
+
+// The packed codes for key with modifier; a plain Tab is the character 9.
+// editingPad: the key is one of the dedicated arrow and editing keys (224)
+// rather than the number pad's (0).
+int specialKeyCodes(SpecialKey key, Modifier modifier, bool editingPad = true);

@@ -1,0 +1,105 @@
+#include "text/files.h"
+
+#include <algorithm>
+#include <windows.h>
+
+#include "text/apstring.h"
+
+// Paths go to the byte (ANSI) API exactly as the program built them:
+// Windows reads the backslashes itself.
+int systemPath(const apstring& path, std::string& mapped) {
+    mapped.assign(path.text(), static_cast<std::size_t>(path.length()));
+    return mapped.find('\0') != std::string::npos ? ERROR_INVALID_NAME : 0;
+}
+
+namespace {
+
+HANDLE handleOf(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
+FileHandle fileOf(HANDLE handle) { return reinterpret_cast<FileHandle>(handle); }
+
+// Handles are made without inheritance, so a converter never holds our files.
+int openPath(const apstring& path, DWORD access, DWORD share, DWORD disposition, FileHandle& file) {
+    file = noFile;
+    std::string mapped;
+    if (const int error = systemPath(path, mapped)) return error;
+    const HANDLE handle = ::CreateFileA(mapped.c_str(), access, share, nullptr, disposition,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return static_cast<int>(::GetLastError());
+    file = fileOf(handle);
+    return 0;
+}
+
+// A console takes reads of moderate size only.
+constexpr DWORD consoleReadLimit = 16 * 1024;
+
+}  // namespace
+
+int openForReading(const apstring& path, FileHandle& file) {
+    return openPath(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    OPEN_EXISTING, file);
+}
+
+int createForWriting(const apstring& path, FileHandle& file) {
+    return openPath(path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS, file);
+}
+
+std::ptrdiff_t readFile(FileHandle file, char* buffer, std::size_t size, int& error) {
+    DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+    if (::GetFileType(handleOf(file)) == FILE_TYPE_CHAR) want = std::min(want, consoleReadLimit);
+    DWORD got = 0;
+    if (::ReadFile(handleOf(file), buffer, want, &got, nullptr)) return static_cast<std::ptrdiff_t>(got);
+    const DWORD code = ::GetLastError();
+    // The writer of a pipe has closed it: that is the end of the input.
+    if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) return 0;
+    error = static_cast<int>(code);
+    return -1;
+}
+
+int writeFile(FileHandle file, const char* bytes, std::size_t size) {
+    while (size > 0) {
+        const DWORD part = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+        DWORD put = 0;
+        if (!::WriteFile(handleOf(file), bytes, part, &put, nullptr)) return static_cast<int>(::GetLastError());
+        if (put == 0) return ERROR_WRITE_FAULT;
+        bytes += put;
+        size -= put;
+    }
+    return 0;
+}
+
+int closeFile(FileHandle file) {
+    return ::CloseHandle(handleOf(file)) ? 0 : static_cast<int>(::GetLastError());
+}
+
+int removeFile(const apstring& path) {
+    std::string mapped;
+    if (const int error = systemPath(path, mapped)) return error;
+    return ::DeleteFileA(mapped.c_str()) ? 0 : static_cast<int>(::GetLastError());
+}
+
+FileHandle standardInputHandle() {
+    const HANDLE handle = ::GetStdHandle(STD_INPUT_HANDLE);
+    return handle == nullptr || handle == INVALID_HANDLE_VALUE ? noFile : fileOf(handle);
+}
+
+// Files opened later never take the place of a missing standard handle on
+// Windows, so there is nothing to guard.
+void guardStandardHandles() {}
+
+bool isMissingFile(int error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
+std::string errorText(int error) {
+    char* message = nullptr;
+    const DWORD length = ::FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        static_cast<DWORD>(error), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<char*>(&message),
+        0, nullptr);
+    std::string text = length > 0 && message ? std::string(message, length) : std::string();
+    if (message) ::LocalFree(message);
+    // One line: the system's text ends in CR LF and may hold more of them.
+    for (char& c : text)
+        if (c == '\r' || c == '\n') c = ' ';
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    if (text.empty()) text = "error " + std::to_string(error);
+    return text;
+}
