@@ -1,23 +1,35 @@
 """Shared fixtures for the end-to-end tests: the built program, the stand-in
-converter, and a scratch game folder laid out below a fresh working
-directory the way the default build expects it."""
+converter, and a scratch game folder for each test.
+
+The same tests run against the Linux build (BRANNOWAY_TARGET=native) and
+against brannoway.exe under Wine (BRANNOWAY_TARGET=wine). On Linux the
+default data root, C:\\Program Files\\Halvenport\\Vorthandel\\DATA\\, is
+taken relative to the working directory, so each test's game folder sits
+below its own working directory. Under Wine the data root is the one in
+the Wine prefix's drive C, shared by every test, so each test works in a
+folder of its own below it."""
 
 import os
 import pathlib
 import subprocess
+import uuid
 
 import pytest
 
-# The default data root, C:\Program Files\Halvenport\Vorthandel\DATA\, is
-# taken relative to the working directory on Linux.
+TARGET = os.environ.get("BRANNOWAY_TARGET", "native")
+WINE = TARGET == "wine"
+
 DATA_ROOT_SHOWN = "C:\\Program Files\\Halvenport\\Vorthandel\\DATA\\"
+DATA_SHOWN = DATA_ROOT_SHOWN.encode()
 DATA_ROOT_RELATIVE = pathlib.PurePosixPath("C:/Program Files/Halvenport/Vorthandel/DATA")
 
 BANNER = (
     b"Brannoway\nBuild 1.0.0\nby Tolvenhart\n" + b"#" * 79 + b"\n\n"
-    b"Vorthandel DATA folder:\n" + DATA_ROOT_SHOWN.encode() + b"\n\n"
+    b"Vorthandel DATA folder:\n" + DATA_SHOWN + b"\n\n"
 )
 QUESTION = b"\nAny more files to process?\n  Spacebar - No\n  Backspace - Yes"
+
+native_only = pytest.mark.skipif(WINE, reason="a POSIX terminal or process behaviour")
 
 
 @pytest.fixture(scope="session")
@@ -36,13 +48,71 @@ def standin_dir():
     return os.path.abspath(path)
 
 
-class Game:
-    """A working directory with the game's DATA folder below it."""
+def wine_run():
+    return os.environ.get("BRANNOWAY_WINE_RUN") or str(
+        pathlib.Path(__file__).resolve().parents[2] / "scripts" / "lib" / "wine-run")
 
-    def __init__(self, cwd: pathlib.Path):
+
+def wine_prefix():
+    return pathlib.Path(os.environ.get("WINEPREFIX") or pathlib.Path.home() / ".wine")
+
+
+def windows_path(path) -> str:
+    """A Linux path as Wine's drive Z: shows it."""
+    return "Z:" + str(path).replace("/", "\\")
+
+
+@pytest.fixture(scope="session")
+def wine_ready():
+    """Under Wine, makes sure the prefix exists before tests write into it."""
+    if WINE:
+        subprocess.run([wine_run(), "cmd", "/c", "exit"], check=True, timeout=300,
+                       stdin=subprocess.DEVNULL, capture_output=True)
+
+
+def program_command(program):
+    """The command line that starts the program on this target."""
+    return [wine_run(), program] if WINE else [program]
+
+
+def from_text_mode(raw: bytes) -> bytes:
+    """Console output of the Windows program, in text mode, with its line
+    ends made LF again. Every LF must have come as exactly one CR LF."""
+    assert b"\r\r\n" not in raw, raw
+    assert raw.count(b"\n") == raw.count(b"\r\n"), raw
+    return raw.replace(b"\r\n", b"\n")
+
+
+class Game:
+    """A working directory and a game folder of this test's own."""
+
+    def __init__(self, cwd: pathlib.Path, program: str, standin: str):
         self.cwd = cwd
-        self.data = cwd / DATA_ROOT_RELATIVE
+        self.program = program
+        self.standin = standin
+        if WINE:
+            self.own = "t" + uuid.uuid4().hex[:12]
+            self.data = wine_prefix() / "drive_c" / DATA_ROOT_RELATIVE.relative_to("C:") / self.own
+        else:
+            self.own = ""
+            self.data = cwd / DATA_ROOT_RELATIVE
         self.data.mkdir(parents=True)
+
+    def folder(self, folder: bytes) -> bytes:
+        """The folder as the program is to be given it for this test."""
+        if not self.own:
+            return folder
+        return self.own.encode() + (b"\\" + folder if folder else b"")
+
+    def shown(self, folder: bytes, file: bytes) -> bytes:
+        """A path below the data root as the program's messages show it."""
+        return DATA_SHOWN + self.folder(folder) + b"\\" + file
+
+    def converter_arg(self, folder: str, file: str) -> str:
+        """The input path as the converter receives it."""
+        if WINE:
+            return self.shown(folder.encode(), file.encode()).decode()
+        return str(DATA_ROOT_RELATIVE / folder / file)
 
     def ini(self, folder: str, name: str, content: bytes) -> pathlib.Path:
         path = self.data / folder / (name + ".ini")
@@ -56,22 +126,40 @@ class Game:
     def output(self, name: str) -> bytes:
         return (self.cwd / (name + ".txt")).read_bytes()
 
+    def converter_env(self, folder=None):
+        """Environment that lets the program find `bini` in folder (by
+        default the stand-in's); an empty folder leaves it with none."""
+        folder = folder or self.standin
+        if WINE:
+            return {"WINEPATH": windows_path(folder)}
+        return {"PATH": os.pathsep.join([folder, os.environ.get("PATH", "")])}
+
+    def run(self, stdin=b"", converter=None, env_extra=None, timeout=60, preexec_fn=None):
+        """Runs the program with no controlling terminal, as a script or CI
+        would: keys and typed lines both come from stdin. converter: None
+        for none on the path, "standin", or a folder to find `bini` in."""
+        env = dict(os.environ)
+        env.pop("WINEPATH", None)
+        if converter == "standin":
+            env.update(self.converter_env())
+        elif converter is None and not WINE:
+            empty = self.cwd.parent / "no-converter"
+            empty.mkdir(exist_ok=True)
+            env["PATH"] = str(empty)
+        elif converter is not None:
+            env.update(self.converter_env(converter))
+        env.update(env_extra or {})
+        result = subprocess.run(
+            program_command(self.program), cwd=self.cwd, input=stdin, capture_output=True, env=env,
+            timeout=timeout, start_new_session=True, preexec_fn=preexec_fn)
+        if WINE:
+            result.stdout = from_text_mode(result.stdout)
+            result.stderr = from_text_mode(result.stderr)
+        return result
+
 
 @pytest.fixture
-def game(tmp_path):
+def game(tmp_path, brannoway, standin_dir, wine_ready):
     cwd = tmp_path / "run"
     cwd.mkdir()
-    return Game(cwd)
-
-
-def run_piped(program, cwd, stdin=b"", path_prepend=None, env_extra=None, timeout=30,
-              preexec_fn=None):
-    """Runs the program with no controlling terminal, as a script or CI
-    would: keys and typed lines both come from stdin."""
-    env = dict(os.environ)
-    if path_prepend:
-        env["PATH"] = os.pathsep.join([*path_prepend, env.get("PATH", "")])
-    env.update(env_extra or {})
-    return subprocess.run(
-        [program], cwd=cwd, input=stdin, capture_output=True, env=env,
-        timeout=timeout, start_new_session=True, preexec_fn=preexec_fn)
+    return Game(cwd, brannoway, standin_dir)

@@ -3,17 +3,18 @@ and typed lines both come from the piped input."""
 
 import pytest
 
-from conftest import BANNER, QUESTION, run_piped
+from conftest import BANNER, QUESTION, WINE
 
 AFTER_NO = b"\n\nDone!\n"  # Space at the closing question, then the final key
+MISSING_FILE = b"File not found." if WINE else b"No such file or directory"
 
 
-def test_scripted_run_with_list_and_typed_pair(brannoway, game):
+def test_scripted_run_with_list_and_typed_pair(game):
     game.ini("Sub", "items", b"[Item]\r\nnickname = item_01\r\nnickname = item_02 ; old\r\n")
     game.ini("Other", "ships", b"[Ship]\nnickname = ship_a\n")
-    game.filelist(b"Sub items\r\n")
+    game.filelist(game.folder(b"Sub") + b" items\r\n")
 
-    result = run_piped(brannoway, game.cwd, b"\bOther\nships\n\n\n")
+    result = game.run(b"\b" + game.folder(b"Other") + b"\nships\n\n\n")
 
     assert result.stdout == (
         BANNER
@@ -30,77 +31,81 @@ def test_scripted_run_with_list_and_typed_pair(brannoway, game):
     assert game.output("ships") == b"ship_a\r\n"
 
 
-@pytest.mark.parametrize("line, folder, name", [
-    (b"Sub items", "Sub", "items"),
-    (b"Sub\titems", "Sub", "items"),
-    (b"Sub  items", "Sub", " items"),
-    (b" items", "", "items"),
-    (b"Sub items\r", "Sub", "items"),
-    (b"Sub my items", "Sub", "my items"),
+@pytest.mark.parametrize("folder, rest, name", [
+    (b"Sub", b" items", "items"),
+    (b"Sub", b"\titems", "items"),
+    (b"Sub", b"  items", " items"),
+    (b"", b" items", "items"),
+    (b"Sub", b" items\r", "items"),
+    (b"Sub", b" my items", "my items"),
 ])
-def test_list_line_is_split_at_its_first_whitespace(brannoway, game, line, folder, name):
-    game.ini(folder, name, b"[Item]\nnickname = found\n")
-    game.filelist(line + b"\n")
-    result = run_piped(brannoway, game.cwd)
+def test_list_line_is_split_at_its_first_whitespace(game, folder, rest, name):
+    game.ini(folder.decode(), name, b"[Item]\nnickname = found\n")
+    game.filelist(game.folder(folder) + rest + b"\n")
+    result = game.run()
     assert f"Processing {name}.ini...Done!\n".encode() in result.stdout
     assert game.output(name) == b"found\r\n"
     assert result.returncode == 0
 
 
-def test_trailing_separator_gives_an_empty_name(brannoway, game):
+def test_trailing_separator_gives_an_empty_name(game):
     game.ini("Sub", "", b"[Item]\nnickname = unnamed\n")
-    game.filelist(b"Sub \n")
-    result = run_piped(brannoway, game.cwd)
+    game.filelist(game.folder(b"Sub") + b" \n")
+    result = game.run()
     assert b"Processing .ini...Done!\n" in result.stdout
     assert (game.cwd / ".txt").read_bytes() == b"unnamed\r\n"
 
 
-def test_list_line_without_whitespace_is_fatal(brannoway, game):
+def test_list_line_without_whitespace_is_fatal(game):
     game.ini("Sub", "items", b"[Item]\nnickname = a\n")
-    game.filelist(b"Sub items\nSub\nSub items2\n")
-    result = run_piped(brannoway, game.cwd, b" \n")
+    sub = game.folder(b"Sub")
+    game.filelist(sub + b" items\n" + sub + b"\n" + sub + b" items2\n")
+    result = game.run(b" \n")
     assert result.returncode == 1
-    assert result.stderr == b"index out of range: 3 string: Sub\n"
+    assert result.stderr == b"index out of range: %d string: %s\n" % (len(sub), sub)
     assert result.stdout == BANNER + b"Processing items.ini...Done!\n"
 
 
-def test_empty_line_ends_the_list(brannoway, game):
+def test_empty_line_ends_the_list(game):
     game.ini("Sub", "first", b"[Item]\nnickname = a\n")
     game.ini("Sub", "second", b"[Item]\nnickname = b\n")
-    game.filelist(b"Sub first\n\nSub second\n")
-    result = run_piped(brannoway, game.cwd)
+    sub = game.folder(b"Sub")
+    game.filelist(sub + b" first\n\n" + sub + b" second\n")
+    result = game.run()
     assert b"first.ini" in result.stdout
     assert b"second.ini" not in result.stdout
     assert not (game.cwd / "second.txt").exists()
 
 
-def test_missing_list_file_goes_straight_to_the_question(brannoway, game):
-    result = run_piped(brannoway, game.cwd, b" x")
+def test_missing_list_file_goes_straight_to_the_question(game):
+    result = game.run(b" x")
     assert result.stdout == BANNER + QUESTION + AFTER_NO
     assert result.returncode == 0
 
 
-def test_closing_question_ignores_other_keys(brannoway, game):
+def test_closing_question_ignores_other_keys(game):
     # Enter, letters, an arrow key's two codes and a high byte come first.
-    result = run_piped(brannoway, game.cwd, b"\r\nqx\xe0H\xff \n")
+    result = game.run(b"\r\nqx\xe0H\xff \n")
     assert result.stdout == BANNER + QUESTION + AFTER_NO
     assert result.returncode == 0
 
 
-def test_end_of_input_counts_as_no_and_ends_the_final_wait(brannoway, game):
-    result = run_piped(brannoway, game.cwd, b"")
+def test_end_of_input_counts_as_no_and_ends_the_final_wait(game):
+    result = game.run(b"")
     assert result.stdout == BANNER + QUESTION + AFTER_NO
     assert result.returncode == 0
 
 
 @pytest.mark.parametrize("typed, exported", [
     (b"\b\n", False),                    # empty folder: no name asked
-    (b"\bSub\n\n", False),               # empty name: the folder is dropped
-    (b"\bSub\nitems\n", True),           # input ends after the pair
+    (b"\b%s\n\n", False),               # empty name: the folder is dropped
+    (b"\b%s\nitems\n", True),           # input ends after the pair
 ])
-def test_manual_pass_ends_at_a_blank_field(brannoway, game, typed, exported):
+def test_manual_pass_ends_at_a_blank_field(game, typed, exported):
     game.ini("Sub", "items", b"[Item]\nnickname = a\n")
-    result = run_piped(brannoway, game.cwd, typed)
+    if b"%s" in typed:
+        typed = typed % game.folder(b"Sub")
+    result = game.run(typed)
     assert (b"Processing items.ini" in result.stdout) == exported
     assert (game.cwd / "items.txt").exists() == exported
     assert result.stdout.endswith(b"\nDone!\n")
@@ -108,38 +113,39 @@ def test_manual_pass_ends_at_a_blank_field(brannoway, game, typed, exported):
     assert result.returncode == 0
 
 
-def test_typed_pair_is_taken_whole(brannoway, game):
+def test_typed_pair_is_taken_whole(game):
     game.ini("My Folder", " odd name ", b"[Item]\nnickname = kept\n")
-    result = run_piped(brannoway, game.cwd, b"\bMy Folder\n odd name \n\n")
+    result = game.run(b"\b" + game.folder(b"My Folder") + b"\n odd name \n\n")
     assert game.output(" odd name ") == b"kept\r\n"
     assert result.returncode == 0
 
 
-def test_failed_exports_are_reported_and_the_run_goes_on(brannoway, game):
+def test_failed_exports_are_reported_and_the_run_goes_on(game):
     game.ini("Sub", "good", b"[Item]\nnickname = a\n")
     (game.cwd / "missing.txt").write_bytes(b"stale\r\n")
-    game.filelist(b"Sub missing\nSub good\n")
-    result = run_piped(brannoway, game.cwd)
+    sub = game.folder(b"Sub")
+    game.filelist(sub + b" missing\n" + sub + b" good\n")
+    result = game.run()
     assert result.stdout == (
         BANNER + b"Processing missing.ini...Done!\nProcessing good.ini...Done!\n" + QUESTION + AFTER_NO)
     assert result.stderr == (
-        b'brannoway: cannot open "C:\\Program Files\\Halvenport\\Vorthandel\\DATA\\Sub\\missing.ini": '
-        b"No such file or directory\n")
+        b'brannoway: cannot open "' + game.shown(b"Sub", b"missing.ini") + b'": ' + MISSING_FILE + b"\n")
     assert result.returncode == 2
     assert game.output("missing") == b""
     assert game.output("good") == b"a\r\n"
 
 
-def test_nul_bytes_in_values_are_kept(brannoway, game):
+def test_nul_bytes_in_values_are_kept(game):
     game.ini("Sub", "items", b"[Item]\nnickname = a\x00b\r\n")
-    game.filelist(b"Sub items\n")
-    run_piped(brannoway, game.cwd)
+    game.filelist(game.folder(b"Sub") + b" items\n")
+    game.run()
     assert game.output("items") == b"a\x00b\r\n"
 
 
-def test_list_and_typed_lines_stop_at_byte_1a(brannoway, game):
+def test_list_and_typed_lines_stop_at_byte_1a(game):
     game.ini("Sub", "items", b"[Item]\nnickname = a\x1a\nnickname = b\n")
-    game.filelist(b"Sub items\n\x1aSub other\n")
-    result = run_piped(brannoway, game.cwd)
+    sub = game.folder(b"Sub")
+    game.filelist(sub + b" items\n\x1a" + sub + b" other\n")
+    result = game.run()
     assert game.output("items") == b"a\r\n"
     assert b"other" not in result.stdout

@@ -7,8 +7,15 @@
 // With BINI_STANDIN_LOG set, each run appends to that file the number of
 // arguments it got and every argument, each ended by a NUL byte, so that
 // tests can see what arrived.
+//
+// Tests make it fail the ways a real converter can, through the environment:
+//   BINI_STANDIN_WRITE=no     write no text file
+//   BINI_STANDIN_STDERR=text  print text on standard error
+//   BINI_STANDIN_EXIT=n       end with exit status n (0x.. for hex) after its work
+//   BINI_STANDIN_SIGNAL=n     end by raising signal n after its work
 
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -40,6 +47,21 @@ void logArguments(int argc, char** argv) {
     }
 }
 
+// Ends the run the way the environment asks for; status otherwise.
+int finish(int status) {
+    if (const char* text = std::getenv("BINI_STANDIN_STDERR")) std::fprintf(stderr, "%s\n", text);
+    std::fflush(nullptr);
+    if (const char* signal = std::getenv("BINI_STANDIN_SIGNAL")) std::raise(std::atoi(signal));
+    if (const char* exitCode = std::getenv("BINI_STANDIN_EXIT"))
+        return static_cast<int>(std::strtoul(exitCode, nullptr, 0));
+    return status;
+}
+
+bool writeWanted() {
+    const char* write = std::getenv("BINI_STANDIN_WRITE");
+    return !write || std::string(write) != "no";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,6 +76,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bini: cannot read %s\n", path.c_str());
         return 1;
     }
+    if (!writeWanted()) return finish(0);
     std::size_t at = 0;
     for (int magic = 0; magic < 4 && at < bytes.size(); ++at)
         if (!std::isspace(static_cast<unsigned char>(bytes[at]))) ++magic;
@@ -70,5 +93,5 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("bini: converted %s\n", path.c_str());
-    return 0;
+    return finish(0);
 }

@@ -1,0 +1,60 @@
+// The converter's one argument reaches it whole, whatever the path holds:
+// the stand-in converter records the arguments it was given.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "export/process.h"
+#include "test_support.h"
+#include "text/apstring.h"
+
+namespace {
+
+// Where ctest starts the tests, before any test changes folder.
+const std::filesystem::path startFolder = std::filesystem::current_path();
+
+std::vector<std::string> loggedArguments(const std::string& log) {
+    std::vector<std::string> fields;
+    std::size_t at = 0;
+    for (std::size_t end; (end = log.find('\0', at)) != std::string::npos; at = end + 1)
+        fields.push_back(log.substr(at, end - at));
+    if (fields.empty() || fields[0] != std::to_string(fields.size() - 1)) return {"bad log"};
+    return {fields.begin() + 1, fields.end()};
+}
+
+TEST(RunProgram, ArgumentArrivesWholeAndExitStatusComesBack) {
+    const std::string converter = (startFolder / BINI_STANDIN_RELATIVE).string();
+    const std::vector<std::string> paths = {
+        R"(C:\Program Files\DATA\Sub\items.ini)",
+        R"(C:\DATA\say "hi"\x.ini)",
+        R"(C:\DATA\back\"slash\x.ini)",
+        R"(C:\DATA\two\\"slashes\x.ini)",
+        R"(C:\DATA\ends in backslash\)",
+        R"(C:\DATA\& ^ % ! |<> (x)\-dash.ini)",
+        R"(-leading dash)",
+        "",
+    };
+    for (const std::string& path : paths) {
+        ScratchDir dir;
+        const std::string log = (dir.path() / "bini.log").string();
+        ::SetEnvironmentVariableA("BINI_STANDIN_LOG", log.c_str());
+        const ProgramEnd end = runProgram(converter.c_str(), path.c_str());
+        ::SetEnvironmentVariableA("BINI_STANDIN_LOG", nullptr);
+        ASSERT_EQ(end.how, ProgramEnd::How::exited) << path;
+        // The stand-in cannot read these files: it ends with status 1.
+        EXPECT_EQ(end.code, 1) << path;
+        EXPECT_EQ(loggedArguments(readBytes("bini.log")), std::vector<std::string>{path}) << path;
+    }
+}
+
+TEST(RunProgram, MissingProgramIsNotStarted) {
+    const ProgramEnd end = runProgram("no-such-program-here", "x");
+    EXPECT_EQ(end.how, ProgramEnd::How::notStarted);
+    EXPECT_EQ(end.code, ERROR_FILE_NOT_FOUND);
+}
+
+}  // namespace
