@@ -17,4 +17,6 @@ ensure_packages() {
 }
 
 build_packages=(cmake ninja-build g++ make)
-test_packages=(libgtest-dev python3 python3-pytest python3-pexpect)
+test_packages=(libgtest-dev python3 python3-pytest python3-pexpect python3-pyte)
+# The Windows program: the cross compiler, and Wine to run it and its tests.
+windows_packages=(g++-mingw-w64-x86-64-posix wine64 libgtest-dev)

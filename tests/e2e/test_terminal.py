@@ -3,7 +3,11 @@
 Keys are read from the controlling terminal one at a time, unechoed and
 unbuffered, with escape sequences swallowed whole; typed lines get the
 terminal's own echo and line editing; and the terminal's settings are put
-back after every key and when a signal ends the program mid-key."""
+back after every key and when a signal ends the program mid-key.
+
+The Linux program's output is checked byte for byte. Under Wine the
+console is drawn with cursor codes, so the tests that run on both
+targets read the screen through a terminal emulator instead."""
 
 import os
 import re
@@ -12,9 +16,10 @@ import termios
 import time
 
 import pexpect
+import pyte
 import pytest
 
-from conftest import BANNER, QUESTION
+from conftest import BANNER, QUESTION, WINE, native_only, program_command
 
 ITEMS_INI = b"[Item]\nnickname = item_01\n"
 ITEMS_TXT = b"item_01\r\n"
@@ -57,10 +62,15 @@ def spawn(game, brannoway):
     game.ini("Sub", "items", ITEMS_INI)
     children = []
 
-    def start(command=None, args=()):
+    def start(command=None, args=(), columns=200):
         env = {"TERM": "xterm", "LANG": "C", "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
-        child = pexpect.spawn(command or brannoway, list(args), cwd=str(game.cwd), env=env,
-                              dimensions=(24, 200), timeout=5)
+        for name in ("WINEPREFIX", "HOME"):
+            if name in os.environ:
+                env[name] = os.environ[name]
+        if command is None:
+            command, *args = program_command(brannoway)
+        child = pexpect.spawn(command, list(args), cwd=str(game.cwd), env=env,
+                              dimensions=(30, columns), timeout=10)
         children.append(child)
         return child
 
@@ -117,6 +127,7 @@ def assert_settings_kept(game):
 
 # Keys sent at the closing question in front of Backspace. None of them may
 # answer it, show on screen, or leave anything behind for the typed lines.
+@native_only
 @pytest.mark.parametrize("ignored, backspace", [
     pytest.param(b"", DEL, id="del"),
     pytest.param(b"", CTRL_H, id="ctrl-h"),
@@ -145,6 +156,7 @@ def test_backspace_answers_question_past_ignored_keys(spawn, game, ignored, back
 
 # The key that ends the program is read whole, however many bytes it takes:
 # nothing of it is left in the terminal for the shell to read next.
+@native_only
 @pytest.mark.parametrize("final_key", [
     pytest.param(b"q", id="letter"),
     pytest.param(b"\r", id="enter"),
@@ -172,6 +184,7 @@ def test_space_declines_and_any_key_ends(spawn, game, brannoway, final_key):
     assert not (game.cwd / "items.txt").exists()
 
 
+@native_only
 def test_typed_lines_come_from_redirected_input_keys_from_terminal(spawn, game, brannoway):
     (game.cwd / "typed.txt").write_bytes(b"Sub\nitems\n\n")
     child = spawn("/bin/sh", ["-c", 'exec "$0" < typed.txt', brannoway])
@@ -188,6 +201,7 @@ def test_typed_lines_come_from_redirected_input_keys_from_terminal(spawn, game, 
 # A folder line edited at the terminal before Enter: the program gets the
 # edited line, while the terminal echoes the keys and the erasing. The
 # word erase only works once the extended input processing is back on.
+@native_only
 @pytest.mark.parametrize("keys, echo", [
     pytest.param(b"Subx\x7f\r", b"Subx\b \b\r\n", id="erase"),
     pytest.param(b"junk\x15Sub\r", b"junk" + b"\b \b" * 4 + b"Sub\r\n", id="kill"),
@@ -205,6 +219,7 @@ def test_typed_line_is_edited_by_terminal(spawn, game, keys, echo):
 # A signal while the program waits at the closing question: the terminal's
 # settings are back as they were, and the signal still ends the program.
 # The shell traps the signals so that it lives on to report.
+@native_only
 @pytest.mark.parametrize("signo, by_key", [
     pytest.param(signal.SIGINT, b"\x03", id="ctrl-c"),
     pytest.param(signal.SIGQUIT, b"\x1c", id="ctrl-backslash"),
@@ -224,3 +239,109 @@ def test_signal_at_question_restores_terminal(spawn, game, brannoway, signo, by_
     assert int(child.match.group(1)) == 128 + signo
     child.expect(pexpect.EOF)
     assert_settings_kept(game)
+
+
+class Screen:
+    """What the terminal shows, read through a terminal emulator."""
+
+    def __init__(self, child, columns=200):
+        self.child = child
+        self.screen = pyte.Screen(columns, 30)
+        self.stream = pyte.ByteStream(self.screen)
+        self.ended = False
+
+    def pump(self, seconds):
+        deadline = time.monotonic() + seconds
+        while not self.ended and time.monotonic() < deadline:
+            try:
+                self.stream.feed(self.child.read_nonblocking(65536, timeout=0.05))
+            except pexpect.TIMEOUT:
+                pass
+            except pexpect.EOF:
+                self.ended = True
+
+    def text(self) -> str:
+        return "\n".join(line.rstrip() for line in self.screen.display).rstrip("\n")
+
+    def wait_for(self, text: str, seconds=20) -> None:
+        """Waits until text stands at the end of what the screen shows."""
+        deadline = time.monotonic() + seconds
+        while not self.text().endswith(text):
+            if self.ended or time.monotonic() > deadline:
+                pytest.fail(f"screen does not end with {text!r}:\n{self.text()}")
+            self.pump(0.05)
+
+    def type(self, keys: bytes, wait_for: str, as_key=True) -> None:
+        """Types keys (once the program reads keys, when as_key) and waits
+        for the screen to show wait_for."""
+        if as_key and not WINE:
+            await_key_read(self.child)
+        self.child.send(keys)
+        self.wait_for(wait_for)
+
+    def unchanged_after(self, keys: bytes) -> bool:
+        before = self.text()
+        if not WINE:
+            await_key_read(self.child)
+        self.child.send(keys)
+        self.pump(0.7)
+        return self.text() == before
+
+
+def screen_of(text: bytes) -> str:
+    return text.decode()
+
+
+@pytest.mark.parametrize("backspace, final_key", [
+    pytest.param(DEL, UP, id="del-then-up"),
+    pytest.param(CTRL_H, b"q", id="ctrl-h-then-letter"),
+])
+def test_screen_dialogue_at_a_console(spawn, game, backspace, final_key):
+    child = spawn()
+    screen = Screen(child)
+    screen.wait_for(screen_of(QUESTION))
+    assert screen.text().startswith(screen_of(BANNER).rstrip("\n"))
+
+    # Neither an arrow nor a letter answers the question, nor shows.
+    assert screen.unchanged_after(UP + b"x")
+    screen.type(backspace, "Yes\n\nEnter blank field to exit\nEnter folder:\n>>")
+
+    folder = game.folder(b"Sub").decode()
+    screen.type(folder.encode() + b"\r", f">>{folder}\nEnter name:\n>>", as_key=False)
+    screen.type(b"items\r", ">>items\nProcessing items.ini...Done!\nEnter blank field to exit\nEnter folder:\n>>",
+                as_key=False)
+    screen.type(b"\r", "Enter folder:\n>>\n\nDone!", as_key=False)
+
+    if not WINE:
+        await_key_read(child)
+    child.send(final_key)
+    child.expect(pexpect.EOF, timeout=20)
+    child.close()
+    assert child.exitstatus == 0
+    assert game.output("items") == ITEMS_TXT
+
+
+def test_screen_space_declines(spawn, game):
+    child = spawn()
+    screen = Screen(child)
+    screen.wait_for(screen_of(QUESTION))
+    screen.type(b" ", "Backspace - Yes\n\nDone!")
+    if not WINE:
+        await_key_read(child)
+    child.send(b"\x1b[15~")  # F5 ends the wait by its second code
+    child.expect(pexpect.EOF, timeout=20)
+    child.close()
+    assert child.exitstatus == 0
+    assert not (game.cwd / "items.txt").exists()
+
+
+def test_screen_ctrl_c_at_the_question_ends_the_run(spawn, game):
+    child = spawn()
+    screen = Screen(child)
+    screen.wait_for(screen_of(QUESTION))
+    if not WINE:
+        await_key_read(child)
+    child.send(b"\x03")
+    child.expect(pexpect.EOF, timeout=20)
+    screen.stream.feed(child.before)
+    assert "Done!" not in screen.text()
