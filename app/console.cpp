@@ -1,6 +1,11 @@
 #include "app/console.h"
 
+#include <cstdio>
+#include <string>
+
 #include "app/keyboard.h"
+#include "text/apstring.h"
+#include "text/files.h"
 #include "text/textstream.h"
 
 namespace {
@@ -10,10 +15,25 @@ namespace {
 int nextKeyCode() {
     if (keyboardAttached()) return readKeyboardCode();
     char c;
-    return TextStream::standardInput().get(c) ? static_cast<unsigned char>(c) : -1;
+    if (TextStream::standardInput().get(c)) return static_cast<unsigned char>(c);
+    standardInputFailed();
+    return -1;
 }
 
 }  // namespace
+
+bool standardInputFailed() {
+    static bool reported = false;
+    const int error = TextStream::standardInput().error();
+    if (error == 0) return false;
+    if (!reported) {
+        reported = true;
+        std::fflush(stdout);
+        std::fprintf(stderr, "brannoway: cannot read standard input: %s\n", errorText(error).c_str());
+        std::fflush(stderr);
+    }
+    return true;
+}
 
 int waitKey() {
     for (;;) {
@@ -30,4 +50,16 @@ int waitKeyIn(const char* keys) {
         for (const char* k = keys; *k != '\0'; ++k)
             if (*k == key) return key;
     }
+}
+
+void readTypedLine(apstring& value) {
+    if (keyboardTypesLines()) {
+        std::string line;
+        readKeyboardLine(line);
+        value = "";
+        value.appendChars(line.data(), static_cast<std::int32_t>(line.size()));
+        return;
+    }
+    readLine(TextStream::standardInput(), value);
+    standardInputFailed();
 }

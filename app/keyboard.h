@@ -2,12 +2,28 @@
 // The console keyboard, one implementation per platform (keyboard_posix.cpp,
 // keyboard_win32.cpp).
 
+#include <string>
+
+// At a console, takes the keyboard for the rest of the run: keys typed
+// from now on wait, unechoed, for the read that takes them. The console is
+// put back as it was when the program ends, by any way out.
+void openKeyboard();
+
 // True when there is a console keyboard to read keys from. Without one
 // (a pipe, a script, no terminal at all) keys come from standard input.
 bool keyboardAttached();
 
 // Blocks for the next code from the keyboard, read without echo: 0 to 255.
-// A key without a character of its own (arrows, editing and function keys)
-// comes as two codes, a prefix of 0 or 224 and then the key's code.
-// Backspace is 8 and Enter 13. Returns -1 once the keyboard is gone.
+// A key without a character of its own (arrows, editing and function keys,
+// Alt chords) comes as two codes, a prefix of 0 or 224 and then the key's
+// code. Backspace is 8 and Enter 13. Returns -1 once the keyboard is gone.
 int readKeyboardCode();
+
+// True when typed lines are to be read through readKeyboardLine: standard
+// input is the keyboard's own terminal, and the program edits the lines
+// itself. Otherwise they come from standard input.
+bool keyboardTypesLines();
+
+// Reads one typed line with echo and line editing, without its line end.
+// False (and an empty line) once the input has ended.
+bool readKeyboardLine(std::string& line);

@@ -1,10 +1,13 @@
 // Keys from the console, read one at a time without echo, even when
-// standard input is redirected. The console's mode is put back after
-// every key, and when Ctrl-C or the closing of the window ends the program
-// in the middle of a read.
+// standard input is redirected. From openKeyboard on, the console stays in
+// key mode (no line editing, no echo) for the whole run, so that keys
+// typed ahead wait for the read that takes them; a typed line switches it
+// to line mode for the time of the read. The console's mode is put back
+// at exit, and when Ctrl-C or the closing of the window ends the program.
 
 #include "app/keyboard.h"
 
+#include <cstdlib>
 #include <windows.h>
 
 #include "app/keycodes.h"
@@ -27,37 +30,29 @@ HANDLE console() {
     return handle;
 }
 
-// What the control handler needs to put the console back.
-DWORD savedMode = 0;
-volatile LONG keyModeActive = 0;
+// The user's mode, and whether ours is set; what the control handler needs.
+DWORD userMode = 0;
+volatile LONG keyboardTaken = 0;
 
-BOOL WINAPI restoreOnControl(DWORD) {
-    if (::InterlockedExchange(&keyModeActive, 0)) ::SetConsoleMode(console(), savedMode);
+void putBack() {
+    if (::InterlockedExchange(&keyboardTaken, 0)) ::SetConsoleMode(console(), userMode);
+}
+
+BOOL WINAPI putBackOnControl(DWORD) {
+    putBack();
     return FALSE;  // the usual handling follows: the program ends
 }
 
-// Key mode for the time of one key: no line editing, no echo, no escape
-// sequences in place of keys. Ctrl-C still ends the program.
-class KeyMode {
-public:
-    KeyMode() : active_(::GetConsoleMode(console(), &savedMode) != 0) {
-        if (!active_) return;
-        static const bool handlerSet = ::SetConsoleCtrlHandler(restoreOnControl, TRUE) != 0;
-        (void)handlerSet;
-        const DWORD mode = savedMode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
-                                                           ENABLE_VIRTUAL_TERMINAL_INPUT);
-        ::InterlockedExchange(&keyModeActive, 1);
-        ::SetConsoleMode(console(), mode | ENABLE_PROCESSED_INPUT);
-    }
-    ~KeyMode() {
-        if (active_ && ::InterlockedExchange(&keyModeActive, 0)) ::SetConsoleMode(console(), savedMode);
-    }
-    KeyMode(const KeyMode&) = delete;
-    KeyMode& operator=(const KeyMode&) = delete;
+constexpr DWORD lineBits = ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
 
-private:
-    bool active_;
-};
+// Key mode: no line editing, no echo, no escape sequences in place of
+// keys. Ctrl-C still ends the program.
+DWORD keyMode() {
+    return (userMode & ~static_cast<DWORD>(lineBits | ENABLE_VIRTUAL_TERMINAL_INPUT)) | ENABLE_PROCESSED_INPUT;
+}
+
+// Line mode, with the console's own editing and echo.
+DWORD lineMode() { return keyMode() | lineBits; }
 
 Modifier modifierOf(DWORD state) {
     // AltGr is Ctrl and Alt together: it types characters, it is no chord.
@@ -103,6 +98,7 @@ int keyOfEvent(const INPUT_RECORD& record) {
     if (specialKeyOf(key.wVirtualKeyCode, special) &&
         (special != SpecialKey::tab || modifier != Modifier::none || character == 0))
         return specialKeyCodes(special, modifier, (key.dwControlKeyState & ENHANCED_KEY) != 0);
+    if (modifier == Modifier::alt && character != 0) return altChordCodes(character);
     return character;
 }
 
@@ -110,7 +106,57 @@ int queuedCode = -1;  // the second code of a two-code key
 
 }  // namespace
 
+void openKeyboard() {
+    if (keyboardTaken || console() == INVALID_HANDLE_VALUE || !::GetConsoleMode(console(), &userMode)) return;
+    ::SetConsoleCtrlHandler(putBackOnControl, TRUE);
+    std::atexit(putBack);
+    ::InterlockedExchange(&keyboardTaken, 1);
+    ::SetConsoleMode(console(), keyMode());
+}
+
 bool keyboardAttached() { return console() != INVALID_HANDLE_VALUE; }
+
+// Lines typed at the console itself are read here, in line mode.
+bool keyboardTypesLines() {
+    DWORD mode;
+    return console() != INVALID_HANDLE_VALUE && ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode);
+}
+
+namespace {
+
+bool linesEnded = false;
+
+}  // namespace
+
+bool readKeyboardLine(std::string& line) {
+    line.clear();
+    if (linesEnded) return false;
+    openKeyboard();
+    ::SetConsoleMode(console(), lineMode());
+    // In line mode a read gives one line, with its CR LF, once Enter is
+    // pressed; text mode's rules apply to it as to any input.
+    bool complete = false;
+    while (!complete) {
+        char block[1024];
+        DWORD got = 0;
+        if (!::ReadFile(console(), block, sizeof block, &got, nullptr) || got == 0) {
+            linesEnded = true;
+            break;
+        }
+        for (DWORD i = 0; i < got && !complete; ++i) {
+            if (block[i] == 0x1A) {
+                linesEnded = complete = true;
+            } else if (block[i] == '\n') {
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                complete = true;
+            } else {
+                line += block[i];
+            }
+        }
+    }
+    ::SetConsoleMode(console(), keyMode());
+    return !line.empty() || !linesEnded;
+}
 
 int readKeyboardCode() {
     if (queuedCode >= 0) {
@@ -121,11 +167,9 @@ int readKeyboardCode() {
     for (;;) {
         INPUT_RECORD record;
         DWORD count = 0;
-        {
-            const KeyMode keyMode;
-            // A console that cannot be read any more is gone for good.
-            if (!::ReadConsoleInputA(console(), &record, 1, &count)) return -1;
-        }
+        openKeyboard();
+        // A console that cannot be read any more is gone for good.
+        if (!::ReadConsoleInputA(console(), &record, 1, &count)) return -1;
         if (count == 0) continue;
         const int key = keyOfEvent(record);
         if (key == 0) continue;

@@ -55,3 +55,36 @@ int specialKeyCodes(SpecialKey key, Modifier modifier, bool editingPad) {
     if (!editingPad && key <= SpecialKey::remove && prefixOf(packed) == 224) packed = z(secondOf(packed));
     return packed;
 }
+
+int altChordCodes(int c) {
+    if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+    if (c >= 1 && c <= 26 && c != 8 && c != 9 && c != 10 && c != 13) c += 'a' - 1;  // Ctrl and Alt
+    static constexpr char rows[][11] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+    static constexpr int rowStarts[] = {16, 30, 44};
+    for (std::size_t row = 0; row < std::size(rows); ++row)
+        for (int i = 0; rows[row][i] != '\0'; ++i)
+            if (rows[row][i] == c) return z(rowStarts[row] + i);
+    static constexpr char digits[] = "1234567890";
+    static constexpr char shiftedDigits[] = "!@#$%^&*()";
+    for (int i = 0; i < 10; ++i)
+        if (digits[i] == c || shiftedDigits[i] == c) return z(120 + i);
+    switch (c) {
+    case '-': case '_': return z(130);
+    case '=': case '+': return z(131);
+    case '[': case '{': return z(26);
+    case ']': case '}': return z(27);
+    case ';': case ':': return z(39);
+    case '\'': case '"': return z(40);
+    case '`': case '~': return z(41);
+    case '\\': case '|': return z(43);
+    case ',': case '<': return z(51);
+    case '.': case '>': return z(52);
+    case '/': case '?': return z(53);
+    case ' ': return z(57);
+    case 8: case 127: return z(14);  // Backspace
+    case 9: return specialKeyCodes(SpecialKey::tab, Modifier::alt);
+    case 10: case 13: return z(28);  // Enter
+    case 27: return z(1);
+    default: return z(0);
+    }
+}

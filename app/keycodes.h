@@ -22,3 +22,9 @@ constexpr int secondOf(int packed) { return packed & 0xFF; }
 // editingPad: the key is one of the dedicated arrow and editing keys (224)
 // rather than the number pad's (0).
 int specialKeyCodes(SpecialKey key, Modifier modifier, bool editingPad = true);
+
+// The packed codes of Alt held with the key that types character c (Esc
+// followed by c at a terminal): the prefix 0 and the key's code, the same
+// for the shifted and plain characters of one key. Keys without a code of
+// their own give the second code 0, which no wait takes.
+int altChordCodes(int c);

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/console.h"
+#include "app/keyboard.h"
 #include "export/data_root.h"
 #include "export/export_file.h"
 #include "text/apstring.h"
@@ -56,18 +57,17 @@ bool exportListedFiles(TextStream& list) {
 // Exports the pairs typed at the console until a blank folder or name.
 bool exportTypedFiles() {
     bool allExported = true;
-    TextStream& typed = TextStream::standardInput();
     apstring folder;
     apstring name;
     for (;;) {
         std::fputs("Enter blank field to exit\n", stdout);
         std::fputs("Enter folder:\n>>", stdout);
         std::fflush(stdout);
-        readLine(typed, folder);
+        readTypedLine(folder);
         if (folder.length() == 0) break;
         std::fputs("Enter name:\n>>", stdout);
         std::fflush(stdout);
-        readLine(typed, name);
+        readTypedLine(name);
         if (name.length() == 0) break;
         if (!exportFile(folder, name)) allExported = false;
     }
@@ -79,9 +79,12 @@ bool exportTypedFiles() {
 
 int main() {
     guardStandardHandles();
+    // From here on, keys typed ahead wait for the read that takes them.
+    openKeyboard();
     printBanner();
 
     TextStream list(listFileName);  // open until the program ends
+    protectFromExports(list);
     bool allExported = exportListedFiles(list);
 
     std::fputs("\nAny more files to process?\n  Spacebar - No\n  Backspace - Yes", stdout);
@@ -95,5 +98,5 @@ int main() {
     waitKey();
     std::fputs("\n", stdout);
     std::fflush(stdout);
-    return allExported ? 0 : 2;
+    return allExported && !standardInputFailed() ? 0 : 2;
 }

@@ -6,6 +6,7 @@
 #include "export/problems.h"
 #include "export/process.h"
 #include "text/apstring.h"
+#include "text/files.h"
 #include "text/textstream.h"
 
 namespace {
@@ -28,8 +29,12 @@ bool convertBinaryIni(TextStream& input, apstring& inputPath, Problems& problems
 
     const apstring convertedPath = inputPath + ".txt";
     // A converted file left by an earlier run must not pass for this one's
-    // when the converter fails to write a new one.
-    removeFile(convertedPath);
+    // when the converter fails to write a new one. One that cannot be
+    // removed could never be told from a new one: nothing is exported.
+    if (const int error = removeFile(convertedPath); error != 0 && !isMissingFile(error)) {
+        problems.add("cannot remove the old converted text", convertedPath, errorText(error));
+        return false;
+    }
 
     const ProgramEnd end = runProgram("bini", inputPath);
     switch (end.how) {

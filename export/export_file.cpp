@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "export/binary_ini.h"
 #include "export/data_root.h"
 #include "export/problems.h"
 #include "text/apstring.h"
+#include "text/files.h"
 #include "text/textstream.h"
 
 namespace {
@@ -30,7 +32,62 @@ bool isNicknameLine(const apstring& line) {
            std::memcmp(line.text(), nicknamePrefix, nicknamePrefixLength) == 0;
 }
 
+std::vector<FileId> protectedFiles;
+
+const char* refusalOfPlace(const apstring& outputPath) {
+    switch (placeOfOutput(outputPath)) {
+    case OutputPlace::outside: return "it is outside the current folder";
+    case OutputPlace::device: return "it names a device";
+    case OutputPlace::inside: break;
+    }
+    return nullptr;
+}
+
+bool isOpenIn(const TextStream& stream, const FileId& id) {
+    FileId open;
+    return stream.file() != noFile && identityOf(stream.file(), open) == 0 && open == id;
+}
+
+// Whether the output path leads to a file this export or the run reads:
+// the list, the input, or the input's converted text. Told by identity,
+// so that no other name or link for them slips through.
+bool outputIsRead(const apstring& outputPath, const TextStream& input, const apstring& inputPath) {
+    FileId output;
+    if (identityOfPath(outputPath, output) != 0) return false;  // not there yet: nothing to lose
+    for (const FileId& id : protectedFiles)
+        if (id == output) return true;
+    FileId converted;
+    return isOpenIn(input, output) ||
+           (identityOfPath(inputPath + ".txt", converted) == 0 && converted == output);
+}
+
+constexpr char readRefusal[] = "the run is reading that file";
+
+void scanNicknames(TextStream& input, TextWriter& output) {
+    apstring line;
+    while (!input.atEnd() && !input.failed()) {
+        readLine(input, line);
+        if (isNicknameLine(line)) {
+            output.writeLine(line.text() + nicknamePrefixLength,
+                             static_cast<std::size_t>(line.length() - nicknamePrefixLength));
+        }
+    }
+}
+
+// Ends the console line of an export and reports what went wrong in it.
+bool finish(const Problems& problems) {
+    std::fputs("Done!\n", stdout);
+    std::fflush(stdout);
+    problems.print();
+    return !problems.any();
+}
+
 }  // namespace
+
+void protectFromExports(const TextStream& stream) {
+    FileId id;
+    if (stream.file() != noFile && identityOf(stream.file(), id) == 0) protectedFiles.push_back(id);
+}
 
 bool exportFile(const apstring& folder, const apstring& name) {
     const apstring base = apstring(dataRoot) + folder + "\\" + name;
@@ -42,9 +99,22 @@ bool exportFile(const apstring& folder, const apstring& name) {
     std::fputs("Processing ", stdout);
     show(shownName);
     std::fputs("...", stdout);
+    // At a terminal the file being worked on shows while it is read; in a
+    // pipe the whole line goes out in one write.
+    if (standardOutputIsTerminal()) std::fflush(stdout);
+
+    // Refused before anything is opened, created or emptied.
+    if (const char* refusal = refusalOfPlace(outputPath)) {
+        problems.add("will not write", outputPath, refusal);
+        return finish(problems);
+    }
 
     TextStream input(inputPath);
     bool opened = !input.failed();
+    if (outputIsRead(outputPath, input, inputPath)) {
+        problems.add("will not write", outputPath, readRefusal);
+        return finish(problems);
+    }
     if (!opened) problems.add("cannot open", inputPath, errorText(input.error()));
 
     // The output is created (or emptied) before anything of the input is
@@ -60,16 +130,16 @@ bool exportFile(const apstring& folder, const apstring& name) {
     for (int i = 0; i < 4; ++i)
         if (input.getSkippingWhitespace(c)) probe.append(c);
 
-    if (probe == "BINI") opened = convertBinaryIni(input, inputPath, problems);
-
-    apstring line;
-    while (!input.atEnd() && !input.failed()) {
-        readLine(input, line);
-        if (isNicknameLine(line)) {
-            output.writeLine(line.text() + nicknamePrefixLength,
-                             static_cast<std::size_t>(line.length() - nicknamePrefixLength));
+    if (probe == "BINI") {
+        opened = convertBinaryIni(input, inputPath, problems);
+        // Only a link could make the converter's new file the output.
+        if (opened && outputIsRead(outputPath, input, inputPath)) {
+            problems.add("will not write", outputPath, readRefusal);
+            input.close();
         }
     }
+
+    scanNicknames(input, output);
     if (opened && input.error() != 0) problems.add("cannot read", inputPath, errorText(input.error()));
     input.close();
 
@@ -79,8 +149,5 @@ bool exportFile(const apstring& folder, const apstring& name) {
     // A converted text file is ours to remove once it has been read.
     if (endsWith(inputPath, ".ini.txt")) removeFile(inputPath);
 
-    std::fputs("Done!\n", stdout);
-    std::fflush(stdout);
-    problems.print();
-    return !problems.any();
+    return finish(problems);
 }

@@ -1,10 +1,18 @@
 #pragma once
 
 class apstring;
+class TextStream;
 
 // Writes the value of every "nickname = " line of the INI file
 // <dataRoot><folder>\<name>.ini to <name>.txt in the current directory,
 // one per line, in file order. A binary INI file goes through the
 // converter first. Problems are reported on standard error once the
 // console shows "Done!"; the result is false when there were any.
+//
+// An output that would land outside the current folder, on a device, or
+// on a file the run is reading is refused before anything is emptied.
 bool exportFile(const apstring& folder, const apstring& name);
+
+// Marks the file open in stream as one that no export may write over (the
+// list file, read for the whole run).
+void protectFromExports(const TextStream& stream);

@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "text/apstring.h"
 #include "text/files.h"
@@ -21,9 +23,17 @@ ProgramEnd runProgram(const char* program, const apstring& argument) {
     // before we could learn how it ended.
     ::signal(SIGCHLD, SIG_DFL);
 
+    // A script's answers on standard input are ours, not the converter's:
+    // it reads the null device then. At a terminal it shares the console.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!standardInputIsTerminal())
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+
     pid_t child;
-    if (const int error = posix_spawnp(&child, program, nullptr, nullptr, argv, environ))
-        return {ProgramEnd::How::notStarted, error};
+    const int error = posix_spawnp(&child, program, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) return {ProgramEnd::How::notStarted, error};
 
     int status;
     while (waitpid(child, &status, 0) < 0) {

@@ -27,10 +27,19 @@ ProgramEnd runProgram(const char* program, const apstring& argument) {
     // .exe) in the program's folder, the current one, the system's and PATH.
     std::string commandLine = std::string(program) + " " + quotedArgument(path);
 
+    // A script's answers on standard input are ours, not the converter's:
+    // it reads the null device then. At a console it shares the console.
+    HANDLE nullInput = INVALID_HANDLE_VALUE;
+    if (!standardInputIsTerminal()) {
+        SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+        nullInput = ::CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                                  OPEN_EXISTING, 0, nullptr);
+    }
+
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = sharedHandle(STD_INPUT_HANDLE);
+    startup.hStdInput = nullInput != INVALID_HANDLE_VALUE ? nullInput : sharedHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = sharedHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = sharedHandle(STD_ERROR_HANDLE);
 
@@ -39,9 +48,11 @@ ProgramEnd runProgram(const char* program, const apstring& argument) {
     PROCESS_INFORMATION child{};
     // Our own files are opened without inheritance: only the standard
     // handles pass to the child.
-    if (!::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                          &child))
-        return {ProgramEnd::How::notStarted, static_cast<int>(::GetLastError())};
+    const bool started = ::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                          &startup, &child) != 0;
+    const DWORD startError = ::GetLastError();
+    if (nullInput != INVALID_HANDLE_VALUE) ::CloseHandle(nullInput);
+    if (!started) return {ProgramEnd::How::notStarted, static_cast<int>(startError)};
     ::CloseHandle(child.hThread);
 
     ProgramEnd end{ProgramEnd::How::exited, 0};

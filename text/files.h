@@ -31,6 +31,29 @@ std::ptrdiff_t readFile(FileHandle file, char* buffer, std::size_t size, int& er
 
 FileHandle standardInputHandle();
 
+// Whether standard input / standard output is a terminal (a console).
+bool standardInputIsTerminal();
+bool standardOutputIsTerminal();
+
+// What tells one file from another whatever path leads to it: device and
+// inode on POSIX, volume serial number and file index on Windows.
+struct FileId {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+    friend bool operator==(const FileId&, const FileId&) = default;
+};
+// 0 and the file's identity, or the system's error code.
+int identityOf(FileHandle file, FileId& id);
+int identityOfPath(const apstring& path, FileId& id);  // follows links
+
+// Where an output path, taken from the current folder, would write.
+enum class OutputPlace {
+    inside,   // the current folder or a folder below it
+    outside,  // an absolute path, a drive or share, or a ".." step
+    device,   // a name the system takes for a device (CON, NUL, ... on Windows)
+};
+OutputPlace placeOfOutput(const apstring& path);
+
 // Opens the null device on any standard handle the program was started
 // without, so that no file it opens takes that handle's place.
 void guardStandardHandles();

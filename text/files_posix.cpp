@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "text/apstring.h"
@@ -38,9 +40,16 @@ int createForWriting(const apstring& path, FileHandle& file) {
 }
 
 std::ptrdiff_t readFile(FileHandle file, char* buffer, std::size_t size, int& error) {
+    const int fd = static_cast<int>(file);
     for (;;) {
-        const ssize_t got = ::read(static_cast<int>(file), buffer, size);
+        const ssize_t got = ::read(fd, buffer, size);
         if (got >= 0) return got;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            // Left non-blocking by whoever started us: wait for the input
+            // instead of taking its absence for the end.
+            pollfd ready{fd, POLLIN, 0};
+            if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+        }
         if (errno != EINTR) {
             error = errno;
             return -1;
@@ -70,6 +79,47 @@ int removeFile(const apstring& path) {
 }
 
 FileHandle standardInputHandle() { return STDIN_FILENO; }
+
+bool standardInputIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
+bool standardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+namespace {
+
+int identityFrom(const struct stat& status, FileId& id) {
+    id.volume = static_cast<std::uint64_t>(status.st_dev);
+    id.index = static_cast<std::uint64_t>(status.st_ino);
+    return 0;
+}
+
+}  // namespace
+
+int identityOf(FileHandle file, FileId& id) {
+    struct stat status {};
+    if (::fstat(static_cast<int>(file), &status) != 0) return errno;
+    return identityFrom(status, id);
+}
+
+int identityOfPath(const apstring& path, FileId& id) {
+    std::string mapped;
+    if (const int error = systemPath(path, mapped)) return error;
+    struct stat status {};
+    if (::stat(mapped.c_str(), &status) != 0) return errno;
+    return identityFrom(status, id);
+}
+
+OutputPlace placeOfOutput(const apstring& path) {
+    std::string mapped;
+    if (systemPath(path, mapped) != 0) return OutputPlace::inside;  // refused when opened
+    if (!mapped.empty() && mapped[0] == '/') return OutputPlace::outside;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = mapped.find('/', start);
+        if (mapped.compare(start, end == std::string::npos ? std::string::npos : end - start, "..") == 0)
+            return OutputPlace::outside;
+        if (end == std::string::npos) return OutputPlace::inside;
+        start = end + 1;
+    }
+}
 
 void guardStandardHandles() {
     for (int fd = 0; fd <= 2; ++fd) {

@@ -18,12 +18,12 @@ HANDLE handleOf(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
 FileHandle fileOf(HANDLE handle) { return reinterpret_cast<FileHandle>(handle); }
 
 // Handles are made without inheritance, so a converter never holds our files.
-int openPath(const apstring& path, DWORD access, DWORD share, DWORD disposition, FileHandle& file) {
+int openPath(const apstring& path, DWORD access, DWORD share, DWORD disposition, FileHandle& file,
+             DWORD flags = FILE_ATTRIBUTE_NORMAL) {
     file = noFile;
     std::string mapped;
     if (const int error = systemPath(path, mapped)) return error;
-    const HANDLE handle = ::CreateFileA(mapped.c_str(), access, share, nullptr, disposition,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = ::CreateFileA(mapped.c_str(), access, share, nullptr, disposition, flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return static_cast<int>(::GetLastError());
     file = fileOf(handle);
     return 0;
@@ -80,6 +80,76 @@ int removeFile(const apstring& path) {
 FileHandle standardInputHandle() {
     const HANDLE handle = ::GetStdHandle(STD_INPUT_HANDLE);
     return handle == nullptr || handle == INVALID_HANDLE_VALUE ? noFile : fileOf(handle);
+}
+
+bool standardInputIsTerminal() {
+    DWORD mode;
+    return ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
+
+bool standardOutputIsTerminal() {
+    DWORD mode;
+    return ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
+int identityOf(FileHandle file, FileId& id) {
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!::GetFileInformationByHandle(handleOf(file), &information)) return static_cast<int>(::GetLastError());
+    id.volume = information.dwVolumeSerialNumber;
+    id.index = std::uint64_t{information.nFileIndexHigh} << 32 | information.nFileIndexLow;
+    return 0;
+}
+
+int identityOfPath(const apstring& path, FileId& id) {
+    FileHandle file;
+    // No access asked: only the file's information is read. The flag lets
+    // a folder be opened too.
+    if (const int error = openPath(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
+                                   file, FILE_FLAG_BACKUP_SEMANTICS))
+        return error;
+    const int error = identityOf(file, id);
+    closeFile(file);
+    return error;
+}
+
+namespace {
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Names Windows takes for a device in any folder, whatever the extension:
+// "con.txt" is the console.
+bool isDeviceName(std::string part) {
+    part = part.substr(0, part.find('.'));
+    while (!part.empty() && part.back() == ' ') part.pop_back();
+    for (char& c : part) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    if (part == "CON" || part == "PRN" || part == "AUX" || part == "NUL" || part == "CONIN$" || part == "CONOUT$")
+        return true;
+    return part.size() == 4 && (part.compare(0, 3, "COM") == 0 || part.compare(0, 3, "LPT") == 0) &&
+           part[3] >= '1' && part[3] <= '9';
+}
+
+// "..", and what Windows trims to it: dots and spaces only, two dots or more.
+bool isParentStep(const std::string& part) {
+    return part.find_first_not_of(". ") == std::string::npos && part.find("..") != std::string::npos;
+}
+
+}  // namespace
+
+OutputPlace placeOfOutput(const apstring& path) {
+    const std::string text(path.text(), static_cast<std::size_t>(path.length()));
+    // Rooted ("\x", UNC "\\server") or on a drive ("C:x", "C:\x").
+    if (!text.empty() && isSeparator(text[0])) return OutputPlace::outside;
+    if (text.size() >= 2 && text[1] == ':') return OutputPlace::outside;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = start;
+        while (end < text.size() && !isSeparator(text[end])) ++end;
+        const std::string part = text.substr(start, end - start);
+        if (isParentStep(part)) return OutputPlace::outside;
+        if (isDeviceName(part)) return OutputPlace::device;
+        if (end == text.size()) return OutputPlace::inside;
+        start = end + 1;
+    }
 }
 
 // Files opened later never take the place of a missing standard handle on

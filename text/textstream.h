@@ -47,6 +47,9 @@ public:
     // delivered one.
     void putBack() { --next_; }
 
+    // The open file, or noFile.
+    FileHandle file() const { return file_; }
+
     bool atEnd() const { return atEnd_; }
     bool failed() const { return failed_; }
     // The system's error code when the open or a read failed, else 0.

@@ -11,6 +11,7 @@ folder of its own below it."""
 
 import os
 import pathlib
+import shutil
 import subprocess
 import uuid
 
@@ -84,19 +85,35 @@ def from_text_mode(raw: bytes) -> bytes:
 
 
 class Game:
-    """A working directory and a game folder of this test's own."""
+    """A working directory and a game folder of this test's own. Under Wine
+    the working directory is on drive C as well, like a Windows user's, so
+    that files in both can be the same file (a hard link)."""
 
-    def __init__(self, cwd: pathlib.Path, program: str, standin: str):
-        self.cwd = cwd
+    def __init__(self, tmp_path: pathlib.Path, program: str, standin: str):
         self.program = program
         self.standin = standin
         if WINE:
             self.own = "t" + uuid.uuid4().hex[:12]
-            self.data = wine_prefix() / "drive_c" / DATA_ROOT_RELATIVE.relative_to("C:") / self.own
+            drive_c = wine_prefix() / "drive_c"
+            self.data = drive_c / DATA_ROOT_RELATIVE.relative_to("C:") / self.own
+            self.cwd = drive_c / "brannoway-tests" / self.own / "run"
         else:
             self.own = ""
-            self.data = cwd / DATA_ROOT_RELATIVE
+            self.cwd = tmp_path / "run"
+            self.data = self.cwd / DATA_ROOT_RELATIVE
+        self.cwd.mkdir(parents=True)
         self.data.mkdir(parents=True)
+
+    def remove(self):
+        if WINE:
+            shutil.rmtree(self.data, ignore_errors=True)
+            shutil.rmtree(self.cwd.parent, ignore_errors=True)
+
+    @staticmethod
+    def host_path(path) -> str:
+        """A path of this machine as the program (and its converter) can
+        open it: under Wine, on drive Z:."""
+        return windows_path(path) if WINE else str(path)
 
     def folder(self, folder: bytes) -> bytes:
         """The folder as the program is to be given it for this test."""
@@ -160,6 +177,6 @@ class Game:
 
 @pytest.fixture
 def game(tmp_path, brannoway, standin_dir, wine_ready):
-    cwd = tmp_path / "run"
-    cwd.mkdir()
-    return Game(cwd, brannoway, standin_dir)
+    game = Game(tmp_path, brannoway, standin_dir)
+    yield game
+    game.remove()

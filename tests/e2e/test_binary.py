@@ -29,7 +29,7 @@ def test_binary_file_is_converted_exported_and_cleaned_up(game, tmp_path):
     game.filelist(game.folder(b"Bin") + b" ships\n")
     log = tmp_path / "bini.log"
 
-    result = game.run(converter="standin", env_extra={"BINI_STANDIN_LOG": str(log)})
+    result = game.run(converter="standin", env_extra={"BINI_STANDIN_LOG": game.host_path(log)})
 
     converted_arg = game.converter_arg("Bin", "ships.ini")
     assert result.stdout == (
@@ -52,7 +52,7 @@ def test_magic_is_the_first_four_non_whitespace_characters(game, tmp_path, conte
     game.ini("Bin", "odd", content)
     game.filelist(game.folder(b"Bin") + b" odd\n")
     log = tmp_path / "bini.log"
-    result = game.run(converter="standin", env_extra={"BINI_STANDIN_LOG": str(log)})
+    result = game.run(converter="standin", env_extra={"BINI_STANDIN_LOG": game.host_path(log)})
     assert len(read_log(log)) == 1
     assert game.output("odd") == b"x\r\n"
     assert result.returncode == 0
@@ -65,7 +65,7 @@ def test_text_file_is_never_handed_over(game, tmp_path, content):
     leftover.write_bytes(b"nickname = not ours\n")
     game.filelist(game.folder(b"Sub") + b" plain\n")
     log = tmp_path / "bini.log"
-    result = game.run(converter="standin", env_extra={"BINI_STANDIN_LOG": str(log)})
+    result = game.run(converter="standin", env_extra={"BINI_STANDIN_LOG": game.host_path(log)})
     assert read_log(log) == []
     assert leftover.exists()
     assert b"Processing plain.ini...Done!\n" in result.stdout
@@ -84,7 +84,7 @@ def test_awkward_path_arrives_as_one_argument(game, tmp_path, folder):
     game.ini(folder.rstrip("\\"), name, b"BINI nickname = first\nnickname = awkward\n")
     log = tmp_path / "bini.log"
     typed = b"\b" + game.folder(folder.encode()) + b"\n" + name.encode() + b"\n\n"
-    result = game.run(typed, converter="standin", env_extra={"BINI_STANDIN_LOG": str(log)})
+    result = game.run(typed, converter="standin", env_extra={"BINI_STANDIN_LOG": game.host_path(log)})
     assert read_log(log) == [[game.converter_arg(folder, name + ".ini")]]
     assert game.output(name) == b"awkward\r\n"
     assert result.returncode == 0

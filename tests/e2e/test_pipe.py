@@ -1,9 +1,13 @@
 """The whole run scripted through standard input, with no terminal: keys
 and typed lines both come from the piped input."""
 
+import os
+import subprocess
+import time
+
 import pytest
 
-from conftest import BANNER, QUESTION, WINE
+from conftest import BANNER, QUESTION, WINE, native_only, program_command
 
 AFTER_NO = b"\n\nDone!\n"  # Space at the closing question, then the final key
 MISSING_FILE = b"File not found." if WINE else b"No such file or directory"
@@ -149,3 +153,35 @@ def test_list_and_typed_lines_stop_at_byte_1a(game):
     result = game.run()
     assert game.output("items") == b"a\r\n"
     assert b"other" not in result.stdout
+
+
+@native_only
+def test_input_left_non_blocking_is_waited_for(game):
+    """A parent that leaves the pipe non-blocking, and writes a second late."""
+    game.ini("Sub", "items", b"[Item]\nnickname = a\n")
+    read_end, write_end = os.pipe()
+    os.set_blocking(read_end, False)
+    program = subprocess.Popen(program_command(game.program), cwd=game.cwd, stdin=read_end,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    os.close(read_end)
+    time.sleep(1)
+    os.write(write_end, b"\b" + game.folder(b"Sub") + b"\nitems\n\n\n")
+    os.close(write_end)
+    out, err = program.communicate(timeout=30)
+    assert err == b""
+    assert program.returncode == 0
+    assert b"Processing items.ini...Done!\n" in out
+    assert game.output("items") == b"a\r\n"
+
+
+@native_only
+def test_failing_standard_input_is_reported_once(game):
+    game.filelist(b"")
+    folder = os.open(game.cwd, os.O_RDONLY)  # opens, but cannot be read
+    try:
+        result = subprocess.run([game.program], cwd=game.cwd, stdin=folder, capture_output=True, timeout=30)
+    finally:
+        os.close(folder)
+    assert result.stderr == b"brannoway: cannot read standard input: Is a directory\n"
+    assert result.stdout == BANNER + QUESTION + AFTER_NO
+    assert result.returncode == 2

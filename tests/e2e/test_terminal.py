@@ -62,15 +62,16 @@ def spawn(game, brannoway):
     game.ini("Sub", "items", ITEMS_INI)
     children = []
 
-    def start(command=None, args=(), columns=200):
+    def start(command=None, args=(), columns=200, env_extra=None):
         env = {"TERM": "xterm", "LANG": "C", "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
         for name in ("WINEPREFIX", "HOME"):
             if name in os.environ:
                 env[name] = os.environ[name]
+        env.update(env_extra or {})
         if command is None:
             command, *args = program_command(brannoway)
         child = pexpect.spawn(command, list(args), cwd=str(game.cwd), env=env,
-                              dimensions=(30, columns), timeout=10)
+                              dimensions=(40, columns), timeout=10)
         children.append(child)
         return child
 
@@ -142,11 +143,22 @@ def assert_settings_kept(game):
     pytest.param(b"\x1b[200~", DEL, id="unknown-sequence"),
     pytest.param(b"\x1b", DEL, id="esc"),
     pytest.param(b"\x1bx", DEL, id="alt-x"),
+    pytest.param(b"\x1b\x7f", DEL, id="alt-backspace"),
+    pytest.param(b"\x1b\x08", DEL, id="alt-ctrl-h"),
+    pytest.param(b"\x1b ", DEL, id="alt-space"),
+    pytest.param(b"\x1b[Z", DEL, id="shift-tab"),
+    pytest.param(b"\x1b[1;2P\x1b[15;5~\x1b[24;3~", DEL, id="f-keys-with-modifiers"),
 ])
 def test_backspace_answers_question_past_ignored_keys(spawn, game, ignored, backspace):
     child = start_at_question(spawn)
-    # One write, so that all of it arrives while the program reads keys.
-    child.send(ignored + backspace)
+    if ignored.endswith(b"\x1b"):
+        # An Esc alone; followed at once by Backspace it would be Alt+Backspace.
+        child.send(ignored)
+        time.sleep(0.3)
+        child.send(backspace)
+    else:
+        # One write, so that all of it arrives while the program reads keys.
+        child.send(ignored + backspace)
     expect_next(child, tty(ANSWERED_YES))
 
     type_pair(child, b"Sub\r", b"Sub\r\n")
@@ -246,7 +258,7 @@ class Screen:
 
     def __init__(self, child, columns=200):
         self.child = child
-        self.screen = pyte.Screen(columns, 30)
+        self.screen = pyte.Screen(columns, 40)
         self.stream = pyte.ByteStream(self.screen)
         self.ended = False
 
@@ -345,3 +357,131 @@ def test_screen_ctrl_c_at_the_question_ends_the_run(spawn, game):
     child.expect(pexpect.EOF, timeout=20)
     screen.stream.feed(child.before)
     assert "Done!" not in screen.text()
+
+
+def expected_dialogue(first_export: str) -> str:
+    """The screen after the list's export, Backspace, the folder Sub (as
+    this test names it), the name items, and a blank folder."""
+    return (screen_of(BANNER) + first_export + screen_of(QUESTION)
+            + "\n\nEnter blank field to exit\nEnter folder:\n>>{folder}\nEnter name:\n>>items\n"
+            + "Processing items.ini...Done!\nEnter blank field to exit\nEnter folder:\n>>\n\nDone!")
+
+
+# Keys typed before the program reads them wait, unechoed, for the read
+# that takes them: during an export (the converter takes a while here), or
+# pasted at the question in one piece. Either way the screen is that of
+# keys typed one by one as each prompt comes.
+@pytest.mark.parametrize("when", [
+    # Under Wine a second Windows program (the converter) puts the terminal
+    # into line mode with echo while it runs: Wine's doing, not ours.
+    pytest.param("during-export", marks=native_only),
+    "pasted-at-question",
+])
+def test_screen_typed_ahead_keys_wait_for_their_prompt(spawn, game, when):
+    game.ini("Bin", "ships", b"BINI\nnickname = s\n")
+    game.filelist(game.folder(b"Bin") + b" ships\n")
+    child = spawn(env_extra={**game.converter_env(), "BINI_STANDIN_SLEEP_MS": "1500"})
+    screen = Screen(child)
+    folder = game.folder(b"Sub")
+    keys = DEL + folder + b"\r" + b"items\r" + b"\r"
+    if when == "during-export":
+        screen.wait_for("Processing ships.ini...")
+        child.send(keys)
+    else:
+        screen.wait_for(screen_of(QUESTION))
+        if not WINE:
+            await_key_read(child)
+        child.send(keys)
+    screen.wait_for("\n\nDone!")
+    converted = "Processing ships.ini...\nbini: converted " + game.converter_arg("Bin", "ships.ini") + "\nDone!\n"
+    assert screen.text() == expected_dialogue(converted).format(folder=folder.decode())
+    child.send(b"q")
+    child.expect(pexpect.EOF, timeout=20)
+    child.close()
+    assert child.exitstatus == 0
+    assert game.output("items") == ITEMS_TXT
+
+
+# Keys whose second code lies above 127 do not end the final wait (F11,
+# Ctrl-Up); Shift-Tab (0, 15) does.
+def test_screen_final_wait_keys(spawn, game):
+    child = spawn()
+    screen = Screen(child)
+    screen.wait_for(screen_of(QUESTION))
+    screen.type(b" ", "Backspace - Yes\n\nDone!")
+    assert screen.unchanged_after(b"\x1b[23~" + b"\x1b[1;5A")
+    assert child.isalive()
+    child.send(b"\x1b[Z")
+    child.expect(pexpect.EOF, timeout=20)
+    child.close()
+    assert child.exitstatus == 0
+
+
+# A job-control shell of the least kind: runs the program in a process
+# group of its own in the foreground, and when it stops, notes the
+# terminal's local modes, puts the terminal into line mode as a shell
+# would, and continues it in the foreground ("fg").
+MINI_SHELL = r"""
+import os, signal, sys, termios
+signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+pid = os.fork()
+if pid == 0:
+    os.setpgid(0, 0)
+    os.execv(sys.argv[1], [sys.argv[1]])
+os.setpgid(pid, pid)
+os.tcsetpgrp(0, pid)
+open("program.pid", "w").write(str(pid))
+while True:
+    _, status = os.waitpid(pid, os.WUNTRACED)
+    if not os.WIFSTOPPED(status):
+        break
+    modes = termios.tcgetattr(0)
+    open("stopped-modes.txt", "a").write(str(modes[3]) + "\n")
+    modes[3] |= termios.ICANON | termios.ECHO
+    termios.tcsetattr(0, termios.TCSANOW, modes)
+    os.tcsetpgrp(0, pid)
+    os.kill(pid, signal.SIGCONT)
+sys.exit(os.WEXITSTATUS(status) if os.WIFEXITED(status) else 1)
+"""
+
+
+@native_only
+@pytest.mark.parametrize("stop", [signal.SIGTSTP, signal.SIGSTOP])
+def test_stopped_and_continued_the_program_reads_keys_again(spawn, game, brannoway, stop):
+    child = spawn("/usr/bin/python3", ["-c", MINI_SHELL, brannoway])
+    child.expect_exact(tty(QUESTION))
+    await_key_read(child)
+    pid = int((game.cwd / "program.pid").read_text())
+    os.kill(pid, stop)
+    deadline = time.monotonic() + 5
+    while not (game.cwd / "stopped-modes.txt").exists():
+        assert time.monotonic() < deadline, "the program did not stop"
+        time.sleep(0.02)
+    if stop == signal.SIGTSTP:
+        # While stopped, the terminal is as the user had it.
+        modes = int((game.cwd / "stopped-modes.txt").read_text())
+        assert modes & termios.ICANON and modes & termios.ECHO
+    await_key_read(child)  # key mode again after the continue
+    child.send(b" ")
+    expect_next(child, tty(ANSWERED_NO))
+    finish(child)
+
+
+@native_only
+def test_file_being_read_shows_on_the_screen(spawn, game):
+    fifo = game.data / "Slow" / "items.ini"
+    fifo.parent.mkdir()
+    os.mkfifo(fifo)
+    game.filelist(b"Slow items\n")
+    child = spawn()
+    # The program waits for the file's writer; its line is on the screen.
+    expect_next(child, tty(BANNER) + b"Processing items.ini...")
+    with open(fifo, "wb") as writer:
+        writer.write(b"[Item]\nnickname = slow\n")
+    expect_next(child, b"Done!\r\n")
+    child.expect_exact(tty(QUESTION))
+    await_key_read(child)
+    child.send(b" ")
+    expect_next(child, tty(ANSWERED_NO))
+    finish(child)
+    assert game.output("items") == b"slow\r\n"

@@ -13,12 +13,17 @@
 //   BINI_STANDIN_STDERR=text  print text on standard error
 //   BINI_STANDIN_EXIT=n       end with exit status n (0x.. for hex) after its work
 //   BINI_STANDIN_SIGNAL=n     end by raising signal n after its work
+//   BINI_STANDIN_SLEEP_MS=n   take n milliseconds before it starts
+//   BINI_STANDIN_READ_LINE=1  first read a line from standard input (and
+//                             record it in the log, after the arguments)
 
 #include <cctype>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -33,7 +38,7 @@ bool readAll(const char* path, std::string& bytes) {
     return ok;
 }
 
-void logArguments(int argc, char** argv) {
+void logArguments(int argc, char** argv, const std::string& lineRead) {
     const char* log = std::getenv("BINI_STANDIN_LOG");
     if (!log) return;
     if (std::FILE* out = std::fopen(log, "ab")) {
@@ -41,6 +46,10 @@ void logArguments(int argc, char** argv) {
         std::fputc('\0', out);
         for (int i = 1; i < argc; ++i) {
             std::fputs(argv[i], out);
+            std::fputc('\0', out);
+        }
+        if (std::getenv("BINI_STANDIN_READ_LINE")) {
+            std::fwrite(lineRead.data(), 1, lineRead.size(), out);
             std::fputc('\0', out);
         }
         std::fclose(out);
@@ -64,8 +73,19 @@ bool writeWanted() {
 
 }  // namespace
 
+// What a converter that asks something would take from standard input.
+std::string readLineIfAsked() {
+    const char* ask = std::getenv("BINI_STANDIN_READ_LINE");
+    if (!ask) return "";
+    std::string line;
+    for (int c; (c = std::getchar()) != EOF && c != '\n';) line += static_cast<char>(c);
+    return line;
+}
+
 int main(int argc, char** argv) {
-    logArguments(argc, argv);
+    if (const char* sleep = std::getenv("BINI_STANDIN_SLEEP_MS"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(sleep)));
+    logArguments(argc, argv, readLineIfAsked());
     if (argc != 2) {
         std::fprintf(stderr, "usage: bini FILE\n");
         return 2;

@@ -1,0 +1,67 @@
+#include "app/line_editor.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/keycodes.h"
+
+namespace {
+
+struct Typed {
+    std::string line;
+    std::string echo;
+    bool done;
+    bool inputEnded;
+};
+
+Typed type(const std::vector<int>& keys) {
+    const EditingCharacters characters{0x15, 0x17, 0x04};  // Ctrl-U, Ctrl-W, Ctrl-D
+    LineEdit edit;
+    std::string echo;
+    for (const int key : keys) echo += applyKey(edit, key, characters);
+    return {edit.line, echo, edit.done, edit.inputEnded};
+}
+
+// Keys as the keyboard delivers them: codes 0 to 255.
+std::vector<int> keysOf(const std::string& text) {
+    std::vector<int> keys;
+    for (const char c : text) keys.push_back(static_cast<unsigned char>(c));
+    return keys;
+}
+
+TEST(LineEditor, EditsAsATerminalDoes) {
+    struct Case {
+        const char* name;
+        std::vector<int> keys;
+        Typed typed;
+    };
+    const std::string rub = "\b \b";
+    const std::vector<Case> cases = {
+        {"plain line", keysOf("Sub\r"), {"Sub", "Sub\n", true, false}},
+        {"line feed ends it too", keysOf("a b\n"), {"a b", "a b\n", true, false}},
+        {"erase", keysOf("Subx\x7f\r"), {"Sub", "Subx" + rub + "\n", true, false}},
+        {"backspace on an empty line", keysOf("\b\x7f" "a\r"), {"a", "a\n", true, false}},
+        {"kill", keysOf("junk\x15Sub\r"), {"Sub", "junk" + rub + rub + rub + rub + "Sub\n", true, false}},
+        {"word erase", keysOf("my wrong \x17ok\r"), {"my ok", "my wrong " + rub + rub + rub + rub + rub + rub + "ok\n",
+                                                     true, false}},
+        {"utf-8 character erased whole", keysOf("a\xc3\xa9\x7f\r"), {"a", "a\xc3\xa9" + rub + "\n", true, false}},
+        {"end of file on an empty line", keysOf("\x04"), {"", "", true, true}},
+        {"end of file inside a line is ignored", keysOf("ab\x04\r"), {"ab", "ab\n", true, false}},
+        {"ctrl-z ends the input", keysOf("ab\x1a"), {"ab", "ab\n", true, true}},
+        {"other control keys are ignored", keysOf("a\x01\x1b\r"), {"a", "a\n", true, false}},
+        {"keys without a character are ignored", {'a', packCodes(224, 72), packCodes(0, 59), '\r'}, {"a", "a\n", true,
+                                                                                                   false}},
+        {"nothing after the end", keysOf("a\rb"), {"a", "a\n", true, false}},
+    };
+    for (const Case& c : cases) {
+        const Typed typed = type(c.keys);
+        EXPECT_EQ(typed.line, c.typed.line) << c.name;
+        EXPECT_EQ(typed.echo, c.typed.echo) << c.name;
+        EXPECT_EQ(typed.done, c.typed.done) << c.name;
+        EXPECT_EQ(typed.inputEnded, c.typed.inputEnded) << c.name;
+    }
+}
+
+}  // namespace
