@@ -409,8 +409,9 @@ def test_screen_final_wait_keys(spawn, game):
     screen = Screen(child)
     screen.wait_for(screen_of(QUESTION))
     screen.type(b" ", "Backspace - Yes\n\nDone!")
-    assert screen.unchanged_after(b"\x1b[23~" + b"\x1b[1;5A")
-    assert child.isalive()
+    for key in (b"\x1b[23~", b"\x1b[1;5A"):
+        assert screen.unchanged_after(key)
+        assert not screen.ended, f"{key!r} ended the wait"
     child.send(b"\x1b[Z")
     child.expect(pexpect.EOF, timeout=20)
     child.close()
