@@ -314,8 +314,11 @@ def test_screen_dialogue_at_a_console(spawn, game, backspace, final_key):
     screen.wait_for(screen_of(QUESTION))
     assert screen.text().startswith(screen_of(BANNER).rstrip("\n"))
 
-    # Neither an arrow nor a letter answers the question, nor shows.
+    # Neither an arrow nor a letter answers the question, nor shows; nor do
+    # Alt+Backspace and Alt+Space.
     assert screen.unchanged_after(UP + b"x")
+    assert screen.unchanged_after(b"\x1b\x7f")
+    assert screen.unchanged_after(b"\x1b ")
     screen.type(backspace, "Yes\n\nEnter blank field to exit\nEnter folder:\n>>")
 
     folder = game.folder(b"Sub").decode()
