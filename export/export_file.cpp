@@ -6,15 +6,13 @@
 
 #include "export/binary_ini.h"
 #include "export/data_root.h"
+#include "export/nickname_scan.h"
 #include "export/problems.h"
 #include "text/apstring.h"
 #include "text/files.h"
 #include "text/textstream.h"
 
 namespace {
-
-constexpr char nicknamePrefix[] = "nickname = ";
-constexpr std::int32_t nicknamePrefixLength = sizeof nicknamePrefix - 1;
 
 void show(const apstring& text) {
     std::fwrite(text.text(), 1, static_cast<std::size_t>(text.length()), stdout);
@@ -23,13 +21,6 @@ void show(const apstring& text) {
 bool endsWith(const apstring& text, const char* tail) {
     const std::int32_t n = static_cast<std::int32_t>(std::strlen(tail));
     return text.substring(text.length() - n, n) == tail;
-}
-
-// The line starts with "nickname = "; tested in place rather than through
-// a substring, since it runs once for every line of every file.
-bool isNicknameLine(const apstring& line) {
-    return line.length() >= nicknamePrefixLength &&
-           std::memcmp(line.text(), nicknamePrefix, nicknamePrefixLength) == 0;
 }
 
 std::vector<FileId> protectedFiles;
@@ -63,17 +54,6 @@ bool outputIsRead(const apstring& outputPath, const TextStream& input, const aps
 
 constexpr char readRefusal[] = "the run is reading that file";
 
-void scanNicknames(TextStream& input, TextWriter& output) {
-    apstring line;
-    while (!input.atEnd() && !input.failed()) {
-        readLine(input, line);
-        if (isNicknameLine(line)) {
-            output.writeLine(line.text() + nicknamePrefixLength,
-                             static_cast<std::size_t>(line.length() - nicknamePrefixLength));
-        }
-    }
-}
-
 // Ends the console line of an export and reports what went wrong in it.
 bool finish(const Problems& problems) {
     std::fputs("Done!\n", stdout);
@@ -101,7 +81,8 @@ bool exportFile(const apstring& folder, const apstring& name) {
     std::fputs("...", stdout);
     // At a terminal the file being worked on shows while it is read; in a
     // pipe the whole line goes out in one write.
-    if (standardOutputIsTerminal()) std::fflush(stdout);
+    static const bool outputIsTerminal = standardOutputIsTerminal();
+    if (outputIsTerminal) std::fflush(stdout);
 
     // Refused before anything is opened, created or emptied.
     if (const char* refusal = refusalOfPlace(outputPath)) {
@@ -111,15 +92,18 @@ bool exportFile(const apstring& folder, const apstring& name) {
 
     TextStream input(inputPath);
     bool opened = !input.failed();
-    if (outputIsRead(outputPath, input, inputPath)) {
+
+    // The output is created (or emptied) before anything of the input is
+    // known, whether or not the input could be opened. A file made new
+    // cannot be one the run reads; one that exists is looked at first.
+    FileHandle newFile = noFile;
+    const int newError = createNewFile(outputPath, newFile);
+    if (isExistingFile(newError) && outputIsRead(outputPath, input, inputPath)) {
         problems.add("will not write", outputPath, readRefusal);
         return finish(problems);
     }
     if (!opened) problems.add("cannot open", inputPath, errorText(input.error()));
-
-    // The output is created (or emptied) before anything of the input is
-    // known, whether or not the input could be opened.
-    TextWriter output(outputPath);
+    TextWriter output = newError == 0 ? TextWriter(newFile) : TextWriter(outputPath);
     const bool created = output.error() == 0;
     if (!created) problems.add("cannot create", outputPath, errorText(output.error()));
 

@@ -21,6 +21,7 @@ int systemPath(const apstring& path, std::string& mapped);
 // Each returns 0 on success, otherwise the system's error code.
 int openForReading(const apstring& path, FileHandle& file);  // never creates
 int createForWriting(const apstring& path, FileHandle& file);  // empties an existing file
+int createNewFile(const apstring& path, FileHandle& file);  // fails when the file exists
 int writeFile(FileHandle file, const char* bytes, std::size_t size);  // all of it, or an error
 int closeFile(FileHandle file);
 int removeFile(const apstring& path);
@@ -58,8 +59,9 @@ OutputPlace placeOfOutput(const apstring& path);
 // without, so that no file it opens takes that handle's place.
 void guardStandardHandles();
 
-// True when the error says the file does not exist.
+// True when the error says the file does not exist / already exists.
 bool isMissingFile(int error);
+bool isExistingFile(int error);
 
 // The system's own words for an error code.
 std::string errorText(int error);

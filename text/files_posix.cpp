@@ -39,6 +39,10 @@ int createForWriting(const apstring& path, FileHandle& file) {
     return openPath(path, O_WRONLY | O_CREAT | O_TRUNC, file);
 }
 
+int createNewFile(const apstring& path, FileHandle& file) {
+    return openPath(path, O_WRONLY | O_CREAT | O_EXCL, file);
+}
+
 std::ptrdiff_t readFile(FileHandle file, char* buffer, std::size_t size, int& error) {
     const int fd = static_cast<int>(file);
     for (;;) {
@@ -129,5 +133,6 @@ void guardStandardHandles() {
 }
 
 bool isMissingFile(int error) { return error == ENOENT; }
+bool isExistingFile(int error) { return error == EEXIST; }
 
 std::string errorText(int error) { return std::strerror(error); }

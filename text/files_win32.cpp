@@ -43,6 +43,10 @@ int createForWriting(const apstring& path, FileHandle& file) {
     return openPath(path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS, file);
 }
 
+int createNewFile(const apstring& path, FileHandle& file) {
+    return openPath(path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW, file);
+}
+
 std::ptrdiff_t readFile(FileHandle file, char* buffer, std::size_t size, int& error) {
     DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
     if (::GetFileType(handleOf(file)) == FILE_TYPE_CHAR) want = std::min(want, consoleReadLimit);
@@ -157,6 +161,7 @@ OutputPlace placeOfOutput(const apstring& path) {
 void guardStandardHandles() {}
 
 bool isMissingFile(int error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+bool isExistingFile(int error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
 
 std::string errorText(int error) {
     char* message = nullptr;

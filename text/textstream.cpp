@@ -5,18 +5,19 @@
 
 namespace {
 
-constexpr std::size_t blockSize = 64 * 1024;
 constexpr char endOfText = 0x1A;
 
 }  // namespace
 
-TextStream::TextStream(const apstring& path)
-    : file_(noFile), ownsFile_(true), block_(new char[blockSize]) {
+TextStream::TextStream(const apstring& path, std::size_t blockSize)
+    : file_(noFile), ownsFile_(true), blockSize_(std::max<std::size_t>(blockSize, 2)),
+      block_(new char[blockSize_]) {
     reopen(path);
 }
 
 TextStream::TextStream(StandardInputTag)
-    : file_(standardInputHandle()), ownsFile_(false), block_(new char[blockSize]) {
+    : file_(standardInputHandle()), ownsFile_(false), blockSize_(defaultBlockSize),
+      block_(new char[blockSize_]) {
     reset();
 }
 
@@ -70,7 +71,7 @@ bool TextStream::refill() {
             start[count++] = '\r';
             heldCR_ = false;
         }
-        const std::ptrdiff_t got = readFile(file_, start + count, blockSize - count, error_);
+        const std::ptrdiff_t got = readFile(file_, start + count, blockSize_ - count, error_);
         if (got < 0) {
             failed_ = true;
             break;
@@ -131,6 +132,8 @@ TextStream& operator>>(TextStream& stream, apstring& word) {
 TextWriter::TextWriter(const apstring& path) : block_(new char[blockSize]) {
     error_ = createForWriting(path, file_);
 }
+
+TextWriter::TextWriter(FileHandle file) : file_(file), block_(new char[blockSize]) {}
 
 TextWriter::~TextWriter() { close(); }
 

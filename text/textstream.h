@@ -5,6 +5,7 @@
 // TextWriter writes a file, every LF as CR LF. readLine joins the two.
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 
 #include "text/apstring.h"
@@ -15,7 +16,12 @@ inline bool isWhitespace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); 
 
 class TextStream {
 public:
-    explicit TextStream(const apstring& path);  // failed from the start if the open fails
+    // The usual read size. Tests give smaller ones to put block edges
+    // everywhere; at least 2, so that a held-back CR leaves room to read.
+    static constexpr std::size_t defaultBlockSize = 64 * 1024;
+
+    // Failed from the start if the open fails.
+    explicit TextStream(const apstring& path, std::size_t blockSize = defaultBlockSize);
     TextStream(const TextStream&) = delete;
     TextStream& operator=(const TextStream&) = delete;
     ~TextStream();
@@ -75,6 +81,7 @@ private:
 
     FileHandle file_;
     bool ownsFile_;
+    std::size_t blockSize_;
     std::unique_ptr<char[]> block_;
     const char* next_ = nullptr;
     const char* end_ = nullptr;
@@ -95,6 +102,7 @@ TextStream& operator>>(TextStream& stream, apstring& word);
 class TextWriter {
 public:
     explicit TextWriter(const apstring& path);  // creates the file, or empties it
+    explicit TextWriter(FileHandle file);       // writes to a file already open
     TextWriter(const TextWriter&) = delete;
     TextWriter& operator=(const TextWriter&) = delete;
     ~TextWriter();
@@ -104,8 +112,18 @@ public:
     // Writes bytes and then a line end.
     void writeLine(const char* bytes, std::size_t size) {
         write(bytes, size);
-        put("\r\n", 2);
+        endLine();
     }
+    // Writes bytes that hold no line feed, as they are.
+    void writeRun(const char* bytes, std::size_t size) {
+        if (size <= blockSize - used_) {
+            std::memcpy(block_.get() + used_, bytes, size);
+            used_ += size;
+        } else {
+            put(bytes, size);
+        }
+    }
+    void endLine() { writeRun("\r\n", 2); }
     // Writes out what is buffered and closes: 0, or the first error the
     // writer met (its create, a write, the close).
     int close();
@@ -117,6 +135,7 @@ private:
     void put(const char* bytes, std::size_t size);  // as they are
     void flushBlock();
 
+    static constexpr std::size_t blockSize = 64 * 1024;
     FileHandle file_ = noFile;
     std::unique_ptr<char[]> block_;
     std::size_t used_ = 0;

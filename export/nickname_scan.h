@@ -1,0 +1,17 @@
+#pragma once
+// The scan of an INI file's text for nickname lines: every line that
+// starts with exactly "nickname = " gives its value, the rest of the line,
+// which goes to the output followed by a line end. The scan starts where
+// the stream stands (after the kind probe) and reads it to its end.
+
+class TextStream;
+class TextWriter;
+
+// Looks across everything buffered for a line end followed by the prefix,
+// passes over all other lines without copying them, and writes values out
+// as they are found, so that no line's length costs memory.
+void scanNicknames(TextStream& input, TextWriter& output);
+
+// The same, a line at a time through readLine: the plain statement of the
+// rule, kept as the reference that the fast scan must match byte for byte.
+void scanNicknamesByLine(TextStream& input, TextWriter& output);
