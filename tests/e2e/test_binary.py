@@ -2,11 +2,13 @@
 beside the program, told through its environment to fail in the ways a
 real one can."""
 
+import os
 import signal
+import subprocess
 
 import pytest
 
-from conftest import BANNER, QUESTION, WINE, native_only
+from conftest import BANNER, QUESTION, WINE, native_only, program_command
 
 NOT_FOUND = b"File not found." if WINE else b"No such file or directory"
 
@@ -155,4 +157,54 @@ def test_converter_is_waited_for_when_child_signals_are_ignored(game):
                       preexec_fn=lambda: signal.signal(signal.SIGCHLD, signal.SIG_IGN))
     assert result.stderr == b""
     assert result.returncode == 0
+    assert game.output("ships") == b"a\r\n"
+
+
+def test_converter_that_fails_without_writing_gives_one_problem_line(game):
+    game.ini("Bin", "ships", b"BINI\nnickname = a\n")
+    game.filelist(game.folder(b"Bin") + b" ships\n")
+    result = game.run(converter="standin", env_extra={"BINI_STANDIN_WRITE": "no", "BINI_STANDIN_EXIT": "3"})
+    assert result.stderr == b'brannoway: bini failed on "' + game.shown(b"Bin", b"ships.ini") + b'": exit status 3\n'
+    assert result.returncode == 2
+
+
+def test_problem_lines_follow_done_when_both_streams_are_one(game):
+    game.ini("Bin", "ships", b"BINI\nnickname = a\n")
+    sub = game.folder(b"Sub")
+    game.filelist(sub + b" missing\n" + game.folder(b"Bin") + b" ships\n")
+    env = {**game.converter_env(), "BINI_STANDIN_EXIT": "3"}
+    result = subprocess.run(program_command(game.program), cwd=game.cwd, input=b"", stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, env={**os.environ, **env}, timeout=60)
+    out = result.stdout.replace(b"\r\n", b"\n")
+    assert b"Processing missing.ini...Done!\nbrannoway: cannot open " in out
+    assert b"Done!\nbrannoway: bini failed on " in out
+    assert out.count(b"brannoway: ") == 2
+
+
+def descriptors(path):
+    return dict(line.split(" ", 1) for line in path.read_text().splitlines())
+
+
+@native_only
+def test_converter_gets_only_the_standard_descriptors(game, tmp_path):
+    game.ini("Bin", "ships", b"BINI\nnickname = a\n")
+    game.filelist(game.folder(b"Bin") + b" ships\n")
+    fds = tmp_path / "fds.txt"
+    result = game.run(converter="standin", env_extra={"BINI_STANDIN_FDS": str(fds)})
+    assert result.returncode == 0
+    assert sorted(descriptors(fds)) == ["0", "1", "2"]
+    assert descriptors(fds)["0"] == "/dev/null"  # a script's input is not the converter's
+
+
+@native_only
+def test_converter_gets_the_null_device_for_a_missing_standard_error(game, tmp_path):
+    game.ini("Bin", "ships", b"BINI\nnickname = a\n")
+    listing = game.folder(b"Bin") + b" ships\n"
+    game.filelist(listing)
+    fds = tmp_path / "fds.txt"
+    result = game.run(converter="standin", env_extra={"BINI_STANDIN_FDS": str(fds), "BINI_STANDIN_STDERR": "noise"},
+                      preexec_fn=lambda: os.close(2))
+    assert result.returncode == 0
+    assert descriptors(fds).get("2") == "/dev/null"
+    assert (game.cwd / "filelist.txt").read_bytes() == listing
     assert game.output("ships") == b"a\r\n"

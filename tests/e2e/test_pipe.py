@@ -185,3 +185,10 @@ def test_failing_standard_input_is_reported_once(game):
     assert result.stderr == b"brannoway: cannot read standard input: Is a directory\n"
     assert result.stdout == BANNER + QUESTION + AFTER_NO
     assert result.returncode == 2
+
+
+def test_high_byte_among_keys_is_not_the_end_of_input(game):
+    game.ini("Sub", "items", b"[Item]\nnickname = a\n")
+    result = game.run(b"\xff\x80\b" + game.folder(b"Sub") + b"\nitems\n\n")
+    assert b"Processing items.ini...Done!\n" in result.stdout
+    assert game.output("items") == b"a\r\n"

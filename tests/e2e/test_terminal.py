@@ -489,3 +489,20 @@ def test_file_being_read_shows_on_the_screen(spawn, game):
     expect_next(child, tty(ANSWERED_NO))
     finish(child)
     assert game.output("items") == b"slow\r\n"
+
+
+# A program started with SIGINT or SIGHUP ignored (nohup, a background job)
+# keeps them ignored while it waits for a key.
+@native_only
+@pytest.mark.parametrize("signo", [signal.SIGINT, signal.SIGHUP])
+def test_ignored_signals_stay_ignored_at_a_key_wait(spawn, game, brannoway, signo):
+    child = spawn("/usr/bin/python3", ["-c", f"import os, signal, sys; signal.signal({int(signo)}, signal.SIG_IGN); "
+                                       "os.execv(sys.argv[1], sys.argv[1:])", brannoway])
+    child.expect_exact(tty(QUESTION))
+    await_key_read(child)
+    os.kill(child.pid, signo)
+    time.sleep(0.3)
+    assert child.isalive()
+    child.send(b" ")
+    expect_next(child, tty(ANSWERED_NO))
+    finish(child)

@@ -146,6 +146,8 @@ TEST(ApstringFind, FindsFirstOccurrence) {
     EXPECT_EQ(s.find(apstring("abd")), -1);
     EXPECT_EQ(s.find(apstring("abcabcx")), -1);
     EXPECT_EQ(s.find(apstring("")), 0);
+    EXPECT_EQ(apstring("xyzbc").find(apstring("bc")), 3);  // at the very end
+    EXPECT_EQ(apstring("bc").find(apstring("bc")), 0);     // the whole value
     EXPECT_EQ(s.find('c'), 2);
     EXPECT_EQ(s.find('x'), -1);
 }

@@ -16,12 +16,15 @@
 //   BINI_STANDIN_SLEEP_MS=n   take n milliseconds before it starts
 //   BINI_STANDIN_READ_LINE=1  first read a line from standard input (and
 //                             record it in the log, after the arguments)
+//   BINI_STANDIN_FDS=path     write the descriptors it was given, one
+//                             "number target" a line (where /proc tells)
 
 #include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -73,6 +76,23 @@ bool writeWanted() {
 
 }  // namespace
 
+// The open descriptors and what they lead to, but the one that lists them.
+void logDescriptors() {
+    const char* path = std::getenv("BINI_STANDIN_FDS");
+    if (!path) return;
+    std::string lines;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (target.rfind("/proc/", 0) == 0) continue;
+        lines += entry.path().filename().string() + " " + target + "\n";
+    }
+    if (std::FILE* out = std::fopen(path, "wb")) {
+        std::fwrite(lines.data(), 1, lines.size(), out);
+        std::fclose(out);
+    }
+}
+
 // What a converter that asks something would take from standard input.
 std::string readLineIfAsked() {
     const char* ask = std::getenv("BINI_STANDIN_READ_LINE");
@@ -85,6 +105,7 @@ std::string readLineIfAsked() {
 int main(int argc, char** argv) {
     if (const char* sleep = std::getenv("BINI_STANDIN_SLEEP_MS"))
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(sleep)));
+    logDescriptors();
     logArguments(argc, argv, readLineIfAsked());
     if (argc != 2) {
         std::fprintf(stderr, "usage: bini FILE\n");
