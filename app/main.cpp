@@ -2,11 +2,11 @@
 // files. The files come from filelist.txt and then from pairs typed at the
 // console.
 
-#include <cstdint>
 #include <cstdio>
 
 #include "app/console.h"
 #include "app/keyboard.h"
+#include "app/list_line.h"
 #include "export/data_root.h"
 #include "export/export_file.h"
 #include "text/apstring.h"
@@ -39,10 +39,7 @@ bool exportListedFiles(TextStream& list) {
     while (!list.atEnd()) {
         readLine(list, line);
         if (line.length() == 0) break;
-        std::int32_t k = 0;
-        while (!isWhitespace(line.at(k))) ++k;
-        folder = line.substring(0, k);
-        name = line.substring(k + 1, line.length() - k);
+        splitListLine(line, folder, name);
         if (!exportFile(folder, name)) allExported = false;
     }
     if (list.error() != 0 && !isMissingFile(list.error())) {

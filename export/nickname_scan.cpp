@@ -37,10 +37,10 @@ const char* findNicknameLine(const char* from, const char* end) {
     // an "n" is rare; the sixteen bytes that hold one are looked at closely.
     for (; at + 64 <= last; at += 64) {
         Bytes16 candidates[4];
-        for (int k = 0; k < 4; ++k)
+        for (std::ptrdiff_t k = 0; k < 4; ++k)
             candidates[k] = (load16(at + 16 * k) == '\n') & (load16(at + 16 * k + 1) == 'n');
         if (!anySet(candidates[0] | candidates[1] | candidates[2] | candidates[3])) continue;
-        for (int k = 0; k < 4; ++k) {
+        for (std::ptrdiff_t k = 0; k < 4; ++k) {
             if (!anySet(candidates[k])) continue;
             for (const char* p = at + 16 * k; p < at + 16 * k + 16; ++p)
                 if (p[0] == '\n' && std::memcmp(p + 1, prefix, prefixLength) == 0) return p;

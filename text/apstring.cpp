@@ -111,7 +111,9 @@ void apstring::appendBytes(const char* bytes, std::int32_t n, std::int32_t newCa
 
 apstring& apstring::append(const apstring& other) {
     if (this == &other) {
-        const apstring copy(other);
+        // The copy is what makes appending a value to itself safe: growing
+        // the buffer releases the bytes that other points to.
+        const apstring copy(other);  // NOLINT(performance-unnecessary-copy-initialization)
         return append(copy);
     }
     appendBytes(other.buffer_, other.length_, grownCapacity(length_, other.length_, capacity_));

@@ -14,7 +14,8 @@ int systemPath(const apstring& path, std::string& mapped) {
 
 namespace {
 
-HANDLE handleOf(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
+// Handles travel as the portable FileHandle, an integer wide enough for them.
+HANDLE handleOf(FileHandle file) { return reinterpret_cast<HANDLE>(file); }  // NOLINT(performance-no-int-to-ptr)
 FileHandle fileOf(HANDLE handle) { return reinterpret_cast<FileHandle>(handle); }
 
 // Handles are made without inheritance, so a converter never holds our files.

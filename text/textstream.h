@@ -18,7 +18,7 @@ class TextStream {
 public:
     // The usual read size. Tests give smaller ones to put block edges
     // everywhere; at least 2, so that a held-back CR leaves room to read.
-    static constexpr std::size_t defaultBlockSize = 64 * 1024;
+    static constexpr std::size_t defaultBlockSize = std::size_t{64} * 1024;
 
     // Failed from the start if the open fails.
     explicit TextStream(const apstring& path, std::size_t blockSize = defaultBlockSize);
@@ -135,7 +135,7 @@ private:
     void put(const char* bytes, std::size_t size);  // as they are
     void flushBlock();
 
-    static constexpr std::size_t blockSize = 64 * 1024;
+    static constexpr std::size_t blockSize = std::size_t{64} * 1024;
     FileHandle file_ = noFile;
     std::unique_ptr<char[]> block_;
     std::size_t used_ = 0;

@@ -20,3 +20,5 @@ build_packages=(cmake ninja-build g++ make)
 test_packages=(libgtest-dev python3 python3-pytest python3-pexpect python3-pyte)
 # The Windows program: the cross compiler, and Wine to run it and its tests.
 windows_packages=(g++-mingw-w64-x86-64-posix wine64 libgtest-dev)
+# Fuzzing and static analysis: clang with libFuzzer and the sanitizers' runtime.
+fuzz_packages=(clang libclang-rt-14-dev clang-tidy)

@@ -94,7 +94,8 @@ TEST(ApstringAppend, AppendingAValueToItselfDoublesIt) {
     apstring s("abc");
     s.append(s);
     EXPECT_EQ(bytesOf(s), "abcabc");
-    s = s;  // NOLINT: self-assignment on purpose
+    const apstring& same = s;
+    s = same;  // assigning a value to itself
     EXPECT_EQ(bytesOf(s), "abcabc");
 }
 

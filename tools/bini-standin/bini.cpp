@@ -63,7 +63,7 @@ void logArguments(int argc, char** argv, const std::string& lineRead) {
 int finish(int status) {
     if (const char* text = std::getenv("BINI_STANDIN_STDERR")) std::fprintf(stderr, "%s\n", text);
     std::fflush(nullptr);
-    if (const char* signal = std::getenv("BINI_STANDIN_SIGNAL")) std::raise(std::atoi(signal));
+    if (const char* signal = std::getenv("BINI_STANDIN_SIGNAL")) std::raise(static_cast<int>(std::strtol(signal, nullptr, 10)));
     if (const char* exitCode = std::getenv("BINI_STANDIN_EXIT"))
         return static_cast<int>(std::strtoul(exitCode, nullptr, 0));
     return status;
@@ -104,7 +104,7 @@ std::string readLineIfAsked() {
 
 int main(int argc, char** argv) {
     if (const char* sleep = std::getenv("BINI_STANDIN_SLEEP_MS"))
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(sleep)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::strtol(sleep, nullptr, 10)));
     logDescriptors();
     logArguments(argc, argv, readLineIfAsked());
     if (argc != 2) {

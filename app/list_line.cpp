@@ -1,0 +1,13 @@
+#include "app/list_line.h"
+
+#include <cstdint>
+
+#include "text/apstring.h"
+#include "text/textstream.h"
+
+void splitListLine(const apstring& line, apstring& folder, apstring& name) {
+    std::int32_t k = 0;
+    while (!isWhitespace(line.at(k))) ++k;
+    folder = line.substring(0, k);
+    name = line.substring(k + 1, line.length() - k);
+}

@@ -1,0 +1,32 @@
+// The terminal key decoder: any bytes give keys in the console's form (a
+// character code, or a prefix of 0 or 224 with a second code), each key
+// takes at least one byte, and nothing of a sequence is left behind.
+
+#include "app/keycodes.h"
+#include "app/terminal_keys.h"
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1) return 0;
+    const int erase = data[0] % 2 ? 127 : 8;
+    std::size_t at = 1;
+    auto next = [&](int waitMs) {
+        if (at < size) return static_cast<int>(data[at++]);
+        return waitMs >= 0 ? terminal_keys::timedOut : terminal_keys::gone;
+    };
+    for (;;) {
+        const std::size_t before = at;
+        const int key = terminal_keys::decodeKey(next, erase);
+        if (key == terminal_keys::gone) break;
+        FUZZ_CHECK(at > before);
+        if (key == terminal_keys::noKey) continue;
+        if (key & twoCodes) {
+            FUZZ_CHECK(key < (twoCodes << 1));
+            FUZZ_CHECK(prefixOf(key) == 0 || prefixOf(key) == 224);
+        } else {
+            FUZZ_CHECK(key >= 0 && key <= 255);
+        }
+    }
+    FUZZ_CHECK(at == size);
+    return 0;
+}
