@@ -1,0 +1,58 @@
+# What `cmake --install` puts where, and the packages CPack makes of it:
+# a .tar.gz and a Debian package on Linux, a .zip on Windows. The stand-in
+# converter is never installed.
+include(GNUInstallDirs)
+
+if(WIN32)
+  # The zip holds the program, the README and the licence side by side.
+  install(TARGETS brannoway RUNTIME DESTINATION .)
+  install(FILES README.md LICENSE DESTINATION .)
+else()
+  install(TARGETS brannoway RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # Manual pages and the Debian changelog go compressed, as Debian wants.
+  find_program(GZIP gzip REQUIRED)
+  set(compressed ${CMAKE_CURRENT_BINARY_DIR}/compressed)
+  add_custom_command(
+    OUTPUT ${compressed}/brannoway.1.gz ${compressed}/changelog.Debian.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${compressed}
+    COMMAND ${GZIP} -9n -c ${PROJECT_SOURCE_DIR}/doc/brannoway.1 > ${compressed}/brannoway.1.gz
+    COMMAND ${GZIP} -9n -c ${PROJECT_SOURCE_DIR}/packaging/changelog > ${compressed}/changelog.Debian.gz
+    DEPENDS ${PROJECT_SOURCE_DIR}/doc/brannoway.1 ${PROJECT_SOURCE_DIR}/packaging/changelog
+    VERBATIM)
+  add_custom_target(compressed_docs ALL DEPENDS ${compressed}/brannoway.1.gz ${compressed}/changelog.Debian.gz)
+  install(FILES ${compressed}/brannoway.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES packaging/copyright ${compressed}/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+
+set(CPACK_PACKAGE_NAME brannoway)
+set(CPACK_PACKAGE_VENDOR "Brannoway developers")
+set(CPACK_PACKAGE_CONTACT "Brannoway developers <brannoway@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "export the nicknames defined in Vorthandel's INI files")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_SOURCE_DIR}/dist)
+set(CPACK_STRIP_FILES ON)
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME windows-x86_64)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+else()
+  set(CPACK_GENERATOR "TGZ;DEB")
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://example.org/brannoway)
+  # The synopsis is CPACK_PACKAGE_DESCRIPTION_SUMMARY; this is the rest,
+  # which CPack indents, an empty line standing between paragraphs.
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "For each INI file of the game Vorthandel that it is told about, in the
+list file filelist.txt or typed at the console, Brannoway writes a text
+file holding the value of every nickname line, in file order, with CR LF
+line ends. It is a console program with a short dialogue that can also be
+scripted through standard input.
+
+INI files in the game's binary form need the external converter bini on
+the PATH; it is not part of this package.")
+endif()
+include(CPack)
