@@ -300,6 +300,16 @@ class Screen:
         return self.text() == before
 
 
+def end_at_final_wait(child, key):
+    """At the final wait: key ends the program, successfully."""
+    if not WINE:
+        await_key_read(child)
+    child.send(key)
+    child.expect(pexpect.EOF, timeout=20)
+    child.close()
+    assert child.exitstatus == 0
+
+
 def screen_of(text: bytes) -> str:
     return text.decode()
 
@@ -327,12 +337,7 @@ def test_screen_dialogue_at_a_console(spawn, game, backspace, final_key):
                 as_key=False)
     screen.type(b"\r", "Enter folder:\n>>\n\nDone!", as_key=False)
 
-    if not WINE:
-        await_key_read(child)
-    child.send(final_key)
-    child.expect(pexpect.EOF, timeout=20)
-    child.close()
-    assert child.exitstatus == 0
+    end_at_final_wait(child, final_key)
     assert game.output("items") == ITEMS_TXT
 
 
@@ -341,12 +346,7 @@ def test_screen_space_declines(spawn, game):
     screen = Screen(child)
     screen.wait_for(screen_of(QUESTION))
     screen.type(b" ", "Backspace - Yes\n\nDone!")
-    if not WINE:
-        await_key_read(child)
-    child.send(b"\x1b[15~")  # F5 ends the wait by its second code
-    child.expect(pexpect.EOF, timeout=20)
-    child.close()
-    assert child.exitstatus == 0
+    end_at_final_wait(child, b"\x1b[15~")  # F5 ends the wait by its second code
     assert not (game.cwd / "items.txt").exists()
 
 
@@ -398,10 +398,7 @@ def test_screen_typed_ahead_keys_wait_for_their_prompt(spawn, game, when):
     screen.wait_for("\n\nDone!")
     converted = "Processing ships.ini...\nbini: converted " + game.converter_arg("Bin", "ships.ini") + "\nDone!\n"
     assert screen.text() == expected_dialogue(converted).format(folder=folder.decode())
-    child.send(b"q")
-    child.expect(pexpect.EOF, timeout=20)
-    child.close()
-    assert child.exitstatus == 0
+    end_at_final_wait(child, b"q")
     assert game.output("items") == ITEMS_TXT
 
 
@@ -415,10 +412,7 @@ def test_screen_final_wait_keys(spawn, game):
     for key in (b"\x1b[23~", b"\x1b[1;5A"):
         assert screen.unchanged_after(key)
         assert not screen.ended, f"{key!r} ended the wait"
-    child.send(b"\x1b[Z")
-    child.expect(pexpect.EOF, timeout=20)
-    child.close()
-    assert child.exitstatus == 0
+    end_at_final_wait(child, b"\x1b[Z")
 
 
 # A job-control shell of the least kind: runs the program in a process
