@@ -4,16 +4,32 @@
 #include <string>
 
 #include "app/keyboard.h"
+#include "app/keycodes.h"
 #include "text/apstring.h"
 #include "text/files.h"
 #include "text/textstream.h"
 
 namespace {
 
+// A key from the keyboard as single codes: a two-code key gives its
+// prefix now and its second code at the next call.
+int nextKeyboardCode() {
+    static int queuedCode = -1;
+    if (queuedCode >= 0) {
+        const int code = queuedCode;
+        queuedCode = -1;
+        return code;
+    }
+    const int key = readKeyboardKey();
+    if (key < 0 || !(key & twoCodes)) return key;
+    queuedCode = secondOf(key);
+    return prefixOf(key);
+}
+
 // Without a keyboard, keys are read from the same buffered standard input
 // as typed lines, so that a script can answer both.
 int nextKeyCode() {
-    if (keyboardAttached()) return readKeyboardCode();
+    if (keyboardAttached()) return nextKeyboardCode();
     char c;
     if (TextStream::standardInput().get(c)) return static_cast<unsigned char>(c);
     standardInputFailed();
@@ -60,6 +76,8 @@ void readTypedLine(apstring& value) {
         value.appendChars(line.data(), static_cast<std::int32_t>(line.size()));
         return;
     }
+    startTypedLine();
     readLine(TextStream::standardInput(), value);
+    endTypedLine();
     standardInputFailed();
 }

@@ -13,11 +13,11 @@ void openKeyboard();
 // (a pipe, a script, no terminal at all) keys come from standard input.
 bool keyboardAttached();
 
-// Blocks for the next code from the keyboard, read without echo: 0 to 255.
-// A key without a character of its own (arrows, editing and function keys,
-// Alt chords) comes as two codes, a prefix of 0 or 224 and then the key's
-// code. Backspace is 8 and Enter 13. Returns -1 once the keyboard is gone.
-int readKeyboardCode();
+// Blocks for the next key from the keyboard, read without echo: a character
+// code 0 to 255 (Backspace is 8, Enter 13), or for a key without a character
+// of its own (arrows, editing and function keys, Alt chords) its two codes
+// packed as keycodes.h makes them. Returns -1 once the keyboard is gone.
+int readKeyboardKey();
 
 // True when typed lines are to be read through readKeyboardLine: standard
 // input is the keyboard's own terminal, and the program edits the lines
@@ -27,3 +27,8 @@ bool keyboardTypesLines();
 // Reads one typed line with echo and line editing, without its line end.
 // False (and an empty line) once the input has ended.
 bool readKeyboardLine(std::string& line);
+
+// Brackets a read of a typed line from standard input: where the console
+// edits lines itself, it is in its line mode in between.
+void startTypedLine();
+void endTypedLine();

@@ -123,16 +123,6 @@ int eraseCharacter() {
 
 int characterOf(cc_t c) { return c != _POSIX_VDISABLE ? c : -1; }
 
-// One key: a character code, packed codes, or gone.
-int readKey() {
-    openKeyboard();
-    for (;;) {
-        const int key = terminal_keys::decodeKey(readByte, eraseCharacter());
-        if (key != terminal_keys::noKey) return key;
-    }
-}
-
-int queuedCode = -1;  // the second code of a two-code key
 bool linesEnded = false;
 
 }  // namespace
@@ -155,19 +145,12 @@ void openKeyboard() {
 
 bool keyboardAttached() { return terminal() >= 0; }
 
-int readKeyboardCode() {
-    if (queuedCode >= 0) {
-        const int code = queuedCode;
-        queuedCode = -1;
-        return code;
+int readKeyboardKey() {
+    openKeyboard();
+    for (;;) {
+        const int key = terminal_keys::decodeKey(readByte, eraseCharacter());
+        if (key != terminal_keys::noKey) return key;  // gone is -1
     }
-    const int key = readKey();
-    if (key < 0) return -1;
-    if (key & twoCodes) {
-        queuedCode = secondOf(key);
-        return prefixOf(key);
-    }
-    return key;
 }
 
 // Standard input is the terminal the keys come from: the controlling
@@ -184,7 +167,7 @@ bool readKeyboardLine(std::string& line) {
                                        characterOf(userSettings.c_cc[VEOF])};
     LineEdit edit;
     while (!edit.done) {
-        const int key = readKey();
+        const int key = readKeyboardKey();
         if (key < 0) {
             edit.inputEnded = true;
             break;
@@ -201,3 +184,8 @@ bool readKeyboardLine(std::string& line) {
     linesEnded = edit.inputEnded;
     return !line.empty() || !edit.inputEnded;
 }
+
+// Typed lines at the terminal are edited by readKeyboardLine; lines from
+// anywhere else need no mode.
+void startTypedLine() {}
+void endTypedLine() {}

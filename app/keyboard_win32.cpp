@@ -1,8 +1,8 @@
 // Keys from the console, read one at a time without echo, even when
 // standard input is redirected. From openKeyboard on, the console stays in
 // key mode (no line editing, no echo) for the whole run, so that keys
-// typed ahead wait for the read that takes them; a typed line switches it
-// to line mode for the time of the read. The console's mode is put back
+// typed ahead wait for the read that takes them; a line typed at the
+// console switches it to line mode for the time of the read. The console's mode is put back
 // at exit, and when Ctrl-C or the closing of the window ends the program.
 
 #include "app/keyboard.h"
@@ -79,7 +79,7 @@ bool specialKeyOf(WORD virtualKey, SpecialKey& key) {
     case VK_TAB: key = SpecialKey::tab; return true;
     default:
         if (virtualKey >= VK_F1 && virtualKey <= VK_F12) {
-            key = static_cast<SpecialKey>(static_cast<int>(SpecialKey::f1) + (virtualKey - VK_F1));
+            key = functionKey(virtualKey - VK_F1 + 1);
             return true;
         }
         return false;
@@ -102,8 +102,6 @@ int keyOfEvent(const INPUT_RECORD& record) {
     return character;
 }
 
-int queuedCode = -1;  // the second code of a two-code key
-
 }  // namespace
 
 void openKeyboard() {
@@ -116,54 +114,33 @@ void openKeyboard() {
 
 bool keyboardAttached() { return console() != INVALID_HANDLE_VALUE; }
 
-// Lines typed at the console itself are read here, in line mode.
-bool keyboardTypesLines() {
-    DWORD mode;
-    return console() != INVALID_HANDLE_VALUE && ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode);
+// The console edits typed lines itself; they come through standard input.
+bool keyboardTypesLines() { return false; }
+
+bool readKeyboardLine(std::string& line) {
+    line.clear();
+    return false;
 }
 
 namespace {
 
-bool linesEnded = false;
+// Standard input is this console: its lines are read in line mode.
+bool typingAtConsole() {
+    DWORD mode;
+    return keyboardTaken && ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode);
+}
 
 }  // namespace
 
-bool readKeyboardLine(std::string& line) {
-    line.clear();
-    if (linesEnded) return false;
-    openKeyboard();
-    ::SetConsoleMode(console(), lineMode());
-    // In line mode a read gives one line, with its CR LF, once Enter is
-    // pressed; text mode's rules apply to it as to any input.
-    bool complete = false;
-    while (!complete) {
-        char block[1024];
-        DWORD got = 0;
-        if (!::ReadFile(console(), block, sizeof block, &got, nullptr) || got == 0) {
-            linesEnded = true;
-            break;
-        }
-        for (DWORD i = 0; i < got && !complete; ++i) {
-            if (block[i] == 0x1A) {
-                linesEnded = complete = true;
-            } else if (block[i] == '\n') {
-                if (!line.empty() && line.back() == '\r') line.pop_back();
-                complete = true;
-            } else {
-                line += block[i];
-            }
-        }
-    }
-    ::SetConsoleMode(console(), keyMode());
-    return !line.empty() || !linesEnded;
+void startTypedLine() {
+    if (typingAtConsole()) ::SetConsoleMode(console(), lineMode());
 }
 
-int readKeyboardCode() {
-    if (queuedCode >= 0) {
-        const int code = queuedCode;
-        queuedCode = -1;
-        return code;
-    }
+void endTypedLine() {
+    if (typingAtConsole()) ::SetConsoleMode(console(), keyMode());
+}
+
+int readKeyboardKey() {
     for (;;) {
         INPUT_RECORD record;
         DWORD count = 0;
@@ -171,12 +148,6 @@ int readKeyboardCode() {
         // A console that cannot be read any more is gone for good.
         if (!::ReadConsoleInputA(console(), &record, 1, &count)) return -1;
         if (count == 0) continue;
-        const int key = keyOfEvent(record);
-        if (key == 0) continue;
-        if (key & twoCodes) {
-            queuedCode = secondOf(key);
-            return prefixOf(key);
-        }
-        return key;
+        if (const int key = keyOfEvent(record)) return key;
     }
 }

@@ -12,6 +12,11 @@ enum class SpecialKey {
 
 enum class Modifier { none, shift, ctrl, alt };
 
+// F1 for 1, up to F12 for 12.
+constexpr SpecialKey functionKey(int n) {
+    return static_cast<SpecialKey>(static_cast<int>(SpecialKey::f1) + n - 1);
+}
+
 // A key given as two codes, packed into one value above 255.
 constexpr int twoCodes = 0x10000;
 constexpr int packCodes(int prefix, int code) { return twoCodes | prefix << 8 | code; }

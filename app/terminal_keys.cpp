@@ -55,9 +55,9 @@ int keyOfSequence(const std::string& parameters, char final) {
     case 5: return codes(SpecialKey::pageUp);
     case 6: return codes(SpecialKey::pageDown);
     case 11: case 12: case 13: case 14: case 15:
-        return codes(static_cast<SpecialKey>(static_cast<int>(SpecialKey::f1) + number - 11));
+        return codes(functionKey(number - 10));
     case 17: case 18: case 19: case 20: case 21:
-        return codes(static_cast<SpecialKey>(static_cast<int>(SpecialKey::f6) + number - 17));
+        return codes(functionKey(number - 11));
     case 23: return codes(SpecialKey::f11);
     case 24: return codes(SpecialKey::f12);
     default: return noKey;

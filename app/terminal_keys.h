@@ -30,8 +30,7 @@ int decodeSequence(NextByte& next, int introducer) {
     if (introducer == '[' && byte == '[') {  // Linux console: ESC [ [ A .. E are F1 .. F5
         byte = next(sequenceWaitMs);
         return byte >= 'A' && byte <= 'E'
-                   ? specialKeyCodes(static_cast<SpecialKey>(static_cast<int>(SpecialKey::f1) + byte - 'A'),
-                                     Modifier::none)
+                   ? specialKeyCodes(functionKey(byte - 'A' + 1), Modifier::none)
                    : noKey;
     }
     while (byte >= 0x20 && byte <= 0x3F) {

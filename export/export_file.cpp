@@ -117,7 +117,8 @@ bool exportFile(const apstring& folder, const apstring& name) {
     if (probe == "BINI") {
         opened = convertBinaryIni(input, inputPath, problems);
         // Only a link could make the converter's new file the output.
-        if (opened && outputIsRead(outputPath, input, inputPath)) {
+        FileId outputId;
+        if (opened && identityOfPath(outputPath, outputId) == 0 && isOpenIn(input, outputId)) {
             problems.add("will not write", outputPath, readRefusal);
             input.close();
         }

@@ -90,16 +90,13 @@ void scanNicknames(TextStream& input, TextWriter& output) {
                 // bytes may still be one, finished by the next block.
                 {
                     const char* tail = end - p > static_cast<std::ptrdiff_t>(prefixLength) ? end - prefixLength : p;
-                    const void* lineEnd = std::memchr(tail, '\n', static_cast<std::size_t>(end - tail));
-                    const char* lastLineEnd = nullptr;
-                    while (lineEnd) {
-                        lastLineEnd = static_cast<const char*>(lineEnd);
-                        lineEnd = std::memchr(lastLineEnd + 1, '\n', static_cast<std::size_t>(end - lastLineEnd - 1));
-                    }
-                    if (lastLineEnd) {
-                        p = lastLineEnd + 1;
+                    // The last line feed among them, if any, starts that line.
+                    const char* lineStart = end;
+                    while (lineStart > tail && lineStart[-1] != '\n') --lineStart;
+                    if (lineStart > tail) {
                         place = Place::lineStart;
                         matched = 0;
+                        p = lineStart;
                     } else {
                         p = end;
                     }

@@ -89,10 +89,8 @@ bool standardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
 namespace {
 
-int identityFrom(const struct stat& status, FileId& id) {
-    id.volume = static_cast<std::uint64_t>(status.st_dev);
-    id.index = static_cast<std::uint64_t>(status.st_ino);
-    return 0;
+FileId identityFrom(const struct stat& status) {
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
 
 }  // namespace
@@ -100,7 +98,8 @@ int identityFrom(const struct stat& status, FileId& id) {
 int identityOf(FileHandle file, FileId& id) {
     struct stat status {};
     if (::fstat(static_cast<int>(file), &status) != 0) return errno;
-    return identityFrom(status, id);
+    id = identityFrom(status);
+    return 0;
 }
 
 int identityOfPath(const apstring& path, FileId& id) {
@@ -108,7 +107,8 @@ int identityOfPath(const apstring& path, FileId& id) {
     if (const int error = systemPath(path, mapped)) return error;
     struct stat status {};
     if (::stat(mapped.c_str(), &status) != 0) return errno;
-    return identityFrom(status, id);
+    id = identityFrom(status);
+    return 0;
 }
 
 OutputPlace placeOfOutput(const apstring& path) {
