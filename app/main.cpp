@@ -3,11 +3,14 @@
 // console.
 
 #include <cstdio>
+#include <string>
 
+#include "app/arguments.h"
+#include "app/built_in_data_root.h"
 #include "app/console.h"
 #include "app/keyboard.h"
 #include "app/list_line.h"
-#include "export/data_root.h"
+#include "app/options.h"
 #include "export/export_file.h"
 #include "text/apstring.h"
 #include "text/files.h"
@@ -20,18 +23,48 @@ constexpr int buildMinor = 0;
 constexpr int buildPatch = 0;
 constexpr char listFileName[] = "filelist.txt";
 constexpr char closingKeys[] = "\b ";
+constexpr int usageStatus = 64;  // EX_USAGE
 
-void printBanner() {
+void printBanner(const apstring& dataRoot) {
     std::printf("Brannoway\nBuild %d.%d.%d\nby Tolvenhart\n"
                 "###############################################################################\n\n",
                 buildMajor, buildMinor, buildPatch);
-    std::printf("Vorthandel DATA folder:\n%s\n\n", dataRoot);
+    std::fputs("Vorthandel DATA folder:\n", stdout);
+    std::fwrite(dataRoot.text(), 1, static_cast<std::size_t>(dataRoot.length()), stdout);
+    std::fputs("\n\n", stdout);
+}
+
+// Said once, at the start: every export would fail on its own otherwise,
+// without saying why.
+void reportMissingDataRoot(const apstring& dataRoot) {
+    const int error = checkFolder(dataRoot);
+    if (error == 0) return;
+    std::string path;
+    if (systemPath(dataRoot, path) != 0) path.assign(dataRoot.text(), static_cast<std::size_t>(dataRoot.length()));
+    std::fflush(stdout);
+    std::fprintf(stderr, "brannoway: cannot find the DATA folder \"%s\": %s; name it with --data-root or %s\n",
+                 path.c_str(), errorText(error).c_str(), dataRootVariable);
+    std::fflush(stderr);
+}
+
+// Help, the version or a usage error, before anything is opened or read:
+// the status to end with, or -1 for a run.
+int answerWithoutRun(const Options& options) {
+    switch (options.action) {
+    case Options::Action::run: return -1;
+    case Options::Action::help: std::fputs(usageText(builtInDataRoot).c_str(), stdout); break;
+    case Options::Action::version: std::printf("brannoway %d.%d.%d\n", buildMajor, buildMinor, buildPatch); break;
+    case Options::Action::usageError:
+        std::fprintf(stderr, "brannoway: %s\n", options.problem.c_str());
+        return usageStatus;
+    }
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 2;
 }
 
 // Exports every pair of the list file, up to its first empty line. A pair
 // is split at its first whitespace character; a line without one is a
 // fatal error (the index check of apstring ends the process).
-bool exportListedFiles(TextStream& list) {
+bool exportListedFiles(const apstring& dataRoot, TextStream& list) {
     bool allExported = true;
     apstring line;
     apstring folder;
@@ -40,7 +73,7 @@ bool exportListedFiles(TextStream& list) {
         readLine(list, line);
         if (line.length() == 0) break;
         splitListLine(line, folder, name);
-        if (!exportFile(folder, name)) allExported = false;
+        if (!exportFile(dataRoot, folder, name)) allExported = false;
     }
     if (list.error() != 0 && !isMissingFile(list.error())) {
         std::fflush(stdout);
@@ -52,7 +85,7 @@ bool exportListedFiles(TextStream& list) {
 }
 
 // Exports the pairs typed at the console until a blank folder or name.
-bool exportTypedFiles() {
+bool exportTypedFiles(const apstring& dataRoot) {
     bool allExported = true;
     apstring folder;
     apstring name;
@@ -66,7 +99,7 @@ bool exportTypedFiles() {
         std::fflush(stdout);
         readTypedLine(name);
         if (name.length() == 0) break;
-        if (!exportFile(folder, name)) allExported = false;
+        if (!exportFile(dataRoot, folder, name)) allExported = false;
     }
     std::fputs("\n", stdout);
     return allExported;
@@ -74,21 +107,28 @@ bool exportTypedFiles() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     guardStandardHandles();
+    std::string environmentRoot;
+    const bool environmentHasRoot = environmentValue(dataRootVariable, environmentRoot);
+    const Options options =
+        readOptions(programArguments(argc, argv), environmentHasRoot ? &environmentRoot : nullptr, builtInDataRoot);
+    if (const int status = answerWithoutRun(options); status >= 0) return status;
+
     // From here on, keys typed ahead wait for the read that takes them.
     openKeyboard();
-    printBanner();
+    printBanner(options.dataRoot);
+    reportMissingDataRoot(options.dataRoot);
 
     TextStream list(listFileName);  // open until the program ends
     protectFromExports(list);
-    bool allExported = exportListedFiles(list);
+    bool allExported = exportListedFiles(options.dataRoot, list);
 
     std::fputs("\nAny more files to process?\n  Spacebar - No\n  Backspace - Yes", stdout);
     std::fflush(stdout);
     const int key = waitKeyIn(closingKeys);  // no more keys counts as Space
     std::fputs("\n\n", stdout);
-    if (key == '\b' && !exportTypedFiles()) allExported = false;
+    if (key == '\b' && !exportTypedFiles(options.dataRoot)) allExported = false;
 
     std::fputs("Done!", stdout);
     std::fflush(stdout);

@@ -20,6 +20,12 @@ std::string hexCode(int code) {
 
 }  // namespace
 
+apstring convertedTextPath(const apstring& inputPath) {
+    std::int32_t cut = inputPath.length();
+    while (cut > 0 && inputPath.at(cut - 1) != '\\' && inputPath.at(cut - 1) != '/') --cut;
+    return pathBelow(inputPath.substring(0, cut), inputPath.substring(cut, inputPath.length() - cut) + ".txt");
+}
+
 bool convertBinaryIni(TextStream& input, apstring& inputPath, Problems& problems) {
     input.close();
 
@@ -27,12 +33,12 @@ bool convertBinaryIni(TextStream& input, apstring& inputPath, Problems& problems
     std::fputs("\n", stdout);
     std::fflush(stdout);
 
-    const apstring convertedPath = inputPath + ".txt";
     // A converted file left by an earlier run must not pass for this one's
     // when the converter fails to write a new one. One that cannot be
     // removed could never be told from a new one: nothing is exported.
-    if (const int error = removeFile(convertedPath); error != 0 && !isMissingFile(error)) {
-        problems.add("cannot remove the old converted text", convertedPath, errorText(error));
+    const apstring stalePath = convertedTextPath(inputPath);
+    if (const int error = removeFile(stalePath); error != 0 && !isMissingFile(error)) {
+        problems.add("cannot remove the old converted text", stalePath, errorText(error));
         return false;
     }
 
@@ -57,7 +63,7 @@ bool convertBinaryIni(TextStream& input, apstring& inputPath, Problems& problems
     }
     const bool converterOk = end.how == ProgramEnd::How::exited && end.code == 0;
 
-    inputPath = convertedPath;
+    inputPath = convertedTextPath(inputPath);
     input.reopen(inputPath);
     if (input.failed() && converterOk)
         problems.add("cannot open the converted text", inputPath, errorText(input.error()));

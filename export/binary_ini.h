@@ -2,9 +2,15 @@
 // Binary INI files: the external converter `bini` writes the text form of
 // the file beside it, as <input path>.txt, and the export reads that.
 
-class apstring;
+#include "text/apstring.h"
+
 class Problems;
 class TextStream;
+
+// Where the converter writes the text form of the binary file at
+// inputPath: beside it, its name followed by ".txt" (matched as the input
+// itself was, see pathBelow).
+apstring convertedTextPath(const apstring& inputPath);
 
 // Closes input, runs `bini` on inputPath and waits for it, then reopens
 // input on the converted text; inputPath becomes that file's path. A failed

@@ -1,11 +1,9 @@
 #include "export/export_file.h"
 
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "export/binary_ini.h"
-#include "export/data_root.h"
 #include "export/nickname_scan.h"
 #include "export/problems.h"
 #include "text/apstring.h"
@@ -16,11 +14,6 @@ namespace {
 
 void show(const apstring& text) {
     std::fwrite(text.text(), 1, static_cast<std::size_t>(text.length()), stdout);
-}
-
-bool endsWith(const apstring& text, const char* tail) {
-    const std::int32_t n = static_cast<std::int32_t>(std::strlen(tail));
-    return text.substring(text.length() - n, n) == tail;
 }
 
 std::vector<FileId> protectedFiles;
@@ -49,7 +42,7 @@ bool outputIsRead(const apstring& outputPath, const TextStream& input, const aps
         if (id == output) return true;
     FileId converted;
     return isOpenIn(input, output) ||
-           (identityOfPath(inputPath + ".txt", converted) == 0 && converted == output);
+           (identityOfPath(convertedTextPath(inputPath), converted) == 0 && converted == output);
 }
 
 constexpr char readRefusal[] = "the run is reading that file";
@@ -69,9 +62,9 @@ void protectFromExports(const TextStream& stream) {
     if (stream.file() != noFile && identityOf(stream.file(), id) == 0) protectedFiles.push_back(id);
 }
 
-bool exportFile(const apstring& folder, const apstring& name) {
-    const apstring base = apstring(dataRoot) + folder + "\\" + name;
-    apstring inputPath = base + ".ini";
+bool exportFile(const apstring& dataRoot, const apstring& folder, const apstring& name) {
+    const apstring iniPath = pathBelow(dataRoot, folder + "\\" + name + ".ini");
+    apstring inputPath = iniPath;  // the converted text's, once there is one
     const apstring outputPath = name + ".txt";
     const apstring shownName = name + ".ini";
     Problems problems;
@@ -114,7 +107,8 @@ bool exportFile(const apstring& folder, const apstring& name) {
     for (int i = 0; i < 4; ++i)
         if (input.getSkippingWhitespace(c)) probe.append(c);
 
-    if (probe == "BINI") {
+    const bool binary = probe == "BINI";
+    if (binary) {
         opened = convertBinaryIni(input, inputPath, problems);
         // Only a link could make the converter's new file the output.
         FileId outputId;
@@ -132,7 +126,7 @@ bool exportFile(const apstring& folder, const apstring& name) {
         problems.add("cannot write", outputPath, errorText(error));
 
     // A converted text file is ours to remove once it has been read.
-    if (endsWith(inputPath, ".ini.txt")) removeFile(inputPath);
+    if (binary && inputPath != iniPath) removeFile(inputPath);
 
     return finish(problems);
 }

@@ -11,7 +11,9 @@ class TextStream;
 //
 // An output that would land outside the current folder, on a device, or
 // on a file the run is reading is refused before anything is emptied.
-bool exportFile(const apstring& folder, const apstring& name);
+// dataRoot is the game's DATA folder, ending in a separator; the names
+// below it are matched as pathBelow matches them.
+bool exportFile(const apstring& dataRoot, const apstring& folder, const apstring& name);
 
 // Marks the file open in stream as one that no export may write over (the
 // list file, read for the whole run).

@@ -7,13 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "export/data_root.h"
 #include "export/export_file.h"
 #include "text/apstring.h"
 #include "text/files.h"
 
-// Unit tests keep their game folder below the scratch directory.
-extern const char dataRoot[] = "data\\";
 
 ScratchDir::ScratchDir() : previous_(std::filesystem::current_path()) {
     // A fresh folder of our own: create_directory fails on one that exists.
@@ -48,6 +45,12 @@ std::string readBytes(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+std::string systemForm(const char* path) {
+    std::string mapped;
+    if (systemPath(path, mapped) != 0) throw std::runtime_error(std::string("no system form for ") + path);
+    return mapped;
+}
+
 std::string reasonForMissing(const char* path) {
     FileHandle file;
     const int error = openForReading(path, file);
@@ -61,7 +64,8 @@ std::string reasonForMissing(const char* path) {
 Export runExport(const char* folder, const char* name) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const bool ok = exportFile(folder, name);
+    // The game folder sits below the scratch directory.
+    const bool ok = exportFile("data\\", folder, name);
     std::string out = testing::internal::GetCapturedStdout();
     return {ok, out, testing::internal::GetCapturedStderr()};
 }

@@ -23,6 +23,9 @@ private:
 void writeBytes(const std::filesystem::path& path, const std::string& bytes);
 std::string readBytes(const std::filesystem::path& path);
 
+// A path as the program hands it to the system.
+std::string systemForm(const char* path);
+
 // The system's reason for a path that does not exist, as errorText gives it.
 std::string reasonForMissing(const char* path);
 

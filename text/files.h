@@ -2,7 +2,10 @@
 // The few file-system operations the program uses, with one implementation
 // per platform (files_posix.cpp, files_win32.cpp). Paths come as the
 // program builds them, folders joined by backslashes; each platform maps
-// them to its own form in systemPath.
+// them to its own form in systemPath. On Linux that means Wine's: every
+// backslash becomes a slash, and a path starting with a drive ("C:\...")
+// goes to that drive's link in the Wine prefix,
+// $WINEPREFIX/dosdevices/c:/..., with WINEPREFIX by default ~/.wine.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +20,18 @@ constexpr FileHandle noFile = -1;
 // error for a path holding a NUL byte, which the system would cut short
 // and so take for another path.
 int systemPath(const apstring& path, std::string& mapped);
+
+// The path of a file below folder, as the system is to be given it. On
+// Windows that is folder + below: the system matches names ignoring case.
+// On Linux the folder is mapped as systemPath maps it, and a name below it
+// that does not exist as written is matched against its folder's entries
+// ignoring ASCII case, as Wine matches them: an exact match always wins,
+// and of several names that differ only in case the first in byte order
+// is taken. A name with no match at all stays as written.
+apstring pathBelow(const apstring& folder, const apstring& below);
+
+// 0 when path names a folder, otherwise the system's error code.
+int checkFolder(const apstring& path);
 
 // Each returns 0 on success, otherwise the system's error code.
 int openForReading(const apstring& path, FileHandle& file);  // never creates

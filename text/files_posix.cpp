@@ -1,20 +1,131 @@
 #include "text/files.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "text/apstring.h"
 
-int systemPath(const apstring& path, std::string& mapped) {
+namespace {
+
+bool isDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Where Wine keeps its drives: WINEPREFIX, by default ~/.wine.
+std::string winePrefix() {
+    if (const char* prefix = std::getenv("WINEPREFIX"); prefix != nullptr && *prefix != '\0') return prefix;
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0') {
+        const passwd* user = ::getpwuid(::getuid());
+        home = user != nullptr ? user->pw_dir : "";
+    }
+    return std::string(home) + "/.wine";
+}
+
+// The path with every backslash made a slash; EINVAL for a NUL byte,
+// which the system would take for the end of another path.
+int withSlashes(const apstring& path, std::string& mapped) {
     mapped.assign(path.text(), static_cast<std::size_t>(path.length()));
     if (mapped.find('\0') != std::string::npos) return EINVAL;
     for (char& c : mapped)
         if (c == '\\') c = '/';
     return 0;
+}
+
+}  // namespace
+
+int systemPath(const apstring& path, std::string& mapped) {
+    if (const int error = withSlashes(path, mapped)) return error;
+    // A drive means what it means to Wine: every prefix keeps a link named
+    // after each drive, in lower case, in its dosdevices folder.
+    if (mapped.size() >= 2 && isDriveLetter(mapped[0]) && mapped[1] == ':') {
+        const char drive = static_cast<char>(mapped[0] | 0x20);
+        const std::size_t rest = mapped.size() > 2 && mapped[2] == '/' ? 3 : 2;
+        mapped = winePrefix() + "/dosdevices/" + drive + ":/" + mapped.substr(rest);
+    }
+    return 0;
+}
+
+namespace {
+
+bool sameIgnoringCase(const char* a, const std::string& b) {
+    std::size_t i = 0;
+    for (; a[i] != '\0' && i < b.size(); ++i) {
+        const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] | 0x20) : a[i];
+        const char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] | 0x20) : b[i];
+        if (x != y) return false;
+    }
+    return a[i] == '\0' && i == b.size();
+}
+
+// The entry of folder whose name equals name ignoring ASCII case; of
+// several, the first in byte order. Empty when there is none.
+std::string entryIgnoringCase(const std::string& folder, const std::string& name) {
+    DIR* entries = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (entries == nullptr) return {};
+    std::string found;
+    while (const dirent* entry = ::readdir(entries)) {
+        if (sameIgnoringCase(entry->d_name, name) && (found.empty() || found.compare(entry->d_name) > 0))
+            found = entry->d_name;
+    }
+    ::closedir(entries);
+    return found;
+}
+
+apstring fromSystem(const std::string& path) {
+    apstring result;
+    result.appendChars(path.data(), static_cast<std::int32_t>(path.size()));
+    return result;
+}
+
+bool exists(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+}  // namespace
+
+apstring pathBelow(const apstring& folder, const apstring& below) {
+    std::string path;
+    std::string rest;
+    if (systemPath(folder, path) != 0 || withSlashes(below, rest) != 0) return folder + below;  // refused when opened
+    if (!path.empty() && path.back() != '/') path += '/';
+    const std::size_t folderLength = path.size();
+    path += rest;
+    if (exists(path)) return fromSystem(path);
+
+    // Name by name below the folder: as written when that exists, else as
+    // the folder spells it.
+    path.resize(folderLength);
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(rest.find('/', start), rest.size());
+        const std::string name = rest.substr(start, end - start);
+        std::string candidate = path + name;
+        if (!name.empty() && name != "." && name != ".." && !exists(candidate)) {
+            const std::string spelled = entryIgnoringCase(path, name);
+            if (!spelled.empty()) candidate = path + spelled;
+        }
+        path = std::move(candidate);
+        if (end == rest.size()) break;
+        path += '/';
+        start = end + 1;
+    }
+    return fromSystem(path);
+}
+
+int checkFolder(const apstring& path) {
+    std::string mapped;
+    if (const int error = systemPath(path, mapped)) return error;
+    struct stat status {};
+    if (::stat(mapped.c_str(), &status) != 0) return errno;
+    return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
 }
 
 namespace {

@@ -12,6 +12,17 @@ int systemPath(const apstring& path, std::string& mapped) {
     return mapped.find('\0') != std::string::npos ? ERROR_INVALID_NAME : 0;
 }
 
+// Windows itself matches names ignoring case.
+apstring pathBelow(const apstring& folder, const apstring& below) { return folder + below; }
+
+int checkFolder(const apstring& path) {
+    std::string mapped;
+    if (const int error = systemPath(path, mapped)) return error;
+    const DWORD attributes = ::GetFileAttributesA(mapped.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return static_cast<int>(::GetLastError());
+    return attributes & FILE_ATTRIBUTE_DIRECTORY ? 0 : ERROR_DIRECTORY;
+}
+
 namespace {
 
 // Handles travel as the portable FileHandle, an integer wide enough for them.

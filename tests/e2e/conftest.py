@@ -2,12 +2,12 @@
 converter, and a scratch game folder for each test.
 
 The same tests run against the Linux build (BRANNOWAY_TARGET=native) and
-against brannoway.exe under Wine (BRANNOWAY_TARGET=wine). On Linux the
-default data root, C:\\Program Files\\Halvenport\\Vorthandel\\DATA\\, is
-taken relative to the working directory, so each test's game folder sits
-below its own working directory. Under Wine the data root is the one in
-the Wine prefix's drive C, shared by every test, so each test works in a
-folder of its own below it."""
+against brannoway.exe under Wine (BRANNOWAY_TARGET=wine). The default
+data root, C:\\Program Files\\Halvenport\\Vorthandel\\DATA\\, is on the Wine
+prefix's drive C on both. On Linux each test has a scratch prefix of its
+own (a dosdevices/c: link to its own drive_c), named by WINEPREFIX as Wine
+users name theirs. Under Wine the prefix is the tests' shared one, so each
+test works in a folder of its own below the data root."""
 
 import os
 import pathlib
@@ -97,10 +97,16 @@ class Game:
             drive_c = wine_prefix() / "drive_c"
             self.data = drive_c / DATA_ROOT_RELATIVE.relative_to("C:") / self.own
             self.cwd = drive_c / "brannoway-tests" / self.own / "run"
+            self.env_vars = {}
         else:
             self.own = ""
             self.cwd = tmp_path / "run"
-            self.data = self.cwd / DATA_ROOT_RELATIVE
+            self.prefix = tmp_path / "prefix"
+            drive_c = self.prefix / "drive_c"
+            (self.prefix / "dosdevices").mkdir(parents=True)
+            (self.prefix / "dosdevices" / "c:").symlink_to("../drive_c")
+            self.data = drive_c / DATA_ROOT_RELATIVE.relative_to("C:")
+            self.env_vars = {"WINEPREFIX": str(self.prefix)}
         self.cwd.mkdir(parents=True)
         self.data.mkdir(parents=True)
 
@@ -122,14 +128,16 @@ class Game:
         return self.own.encode() + (b"\\" + folder if folder else b"")
 
     def shown(self, folder: bytes, file: bytes) -> bytes:
-        """A path below the data root as the program's messages show it."""
-        return DATA_SHOWN + self.folder(folder) + b"\\" + file
+        """A path below the data root as the program's messages show it: as
+        built on Windows, as the system was given it on Linux."""
+        if WINE:
+            return DATA_SHOWN + self.folder(folder) + b"\\" + file
+        mapped = str(self.prefix / "dosdevices" / "c:" / DATA_ROOT_RELATIVE.relative_to("C:")).encode()
+        return mapped + b"/" + folder.replace(b"\\", b"/") + b"/" + file
 
     def converter_arg(self, folder: str, file: str) -> str:
         """The input path as the converter receives it."""
-        if WINE:
-            return self.shown(folder.encode(), file.encode()).decode()
-        return str(DATA_ROOT_RELATIVE / folder / file)
+        return self.shown(folder.encode(), file.encode()).decode()
 
     def ini(self, folder: str, name: str, content: bytes) -> pathlib.Path:
         path = self.data / folder / (name + ".ini")
@@ -165,6 +173,7 @@ class Game:
             env["PATH"] = str(empty)
         elif converter is not None:
             env.update(self.converter_env(converter))
+        env.update(self.env_vars)
         env.update(env_extra or {})
         result = subprocess.run(
             program_command(self.program), cwd=self.cwd, input=stdin, capture_output=True, env=env,

@@ -61,7 +61,7 @@ def test_other_names_for_files_being_read_are_refused(game):
 
 
 OUTSIDE_NAMES = [b"..\\notes", b"../notes", b"deeper\\..\\..\\notes"]
-OUTSIDE_NAMES += [b"C:\\notes", b"\\notes", b"\\\\server\\share\\notes", b"C:notes"] if WINE else [b"/tmp/notes"]
+OUTSIDE_NAMES += [b"C:\\notes", b"\\notes", b"\\\\server\\share\\notes", b"C:notes"] if WINE else [b"/tmp/notes", b"C:\\notes"]
 
 
 @pytest.mark.parametrize("name", OUTSIDE_NAMES)

@@ -67,6 +67,7 @@ def spawn(game, brannoway):
         for name in ("WINEPREFIX", "HOME"):
             if name in os.environ:
                 env[name] = os.environ[name]
+        env.update(game.env_vars)
         env.update(env_extra or {})
         if command is None:
             command, *args = program_command(brannoway)

@@ -14,7 +14,7 @@ TEST(ExportFile, UnreadableInputIsReported) {
     std::filesystem::create_directories("data/Sub/items.ini");
     const Export e = runExport("Sub", "items");
     EXPECT_FALSE(e.ok);
-    EXPECT_EQ(e.err, "brannoway: cannot read \"data\\Sub\\items.ini\": Is a directory\n");
+    EXPECT_EQ(e.err, "brannoway: cannot read \"data/Sub/items.ini\": Is a directory\n");
 }
 
 TEST(ExportFile, FullDiskIsReported) {

@@ -82,7 +82,9 @@ TEST(ExportFile, MissingInputLeavesAnEmptiedOutputAndIsReported) {
     const Export e = runExport("Sub", "items");
     EXPECT_FALSE(e.ok);
     EXPECT_EQ(e.out, "Processing items.ini...Done!\n");
-    EXPECT_EQ(e.err, "brannoway: cannot open \"data\\Sub\\items.ini\": " + reasonForMissing("data\\Sub\\items.ini") + "\n");
+    // The path as the system was given it.
+    EXPECT_EQ(e.err, "brannoway: cannot open \"" + systemForm("data\\Sub\\items.ini") + "\": " +
+                         reasonForMissing("data\\Sub\\items.ini") + "\n");
     EXPECT_EQ(readBytes("items.txt"), "");
 }
 

@@ -1,0 +1,20 @@
+#pragma once
+// The program's command line and environment, one implementation per
+// platform (arguments_posix.cpp, arguments_win32.cpp).
+
+#include <string>
+#include <vector>
+
+// The arguments after the program's name.
+std::vector<std::string> programArguments(int argc, char** argv);
+
+// The value of an environment variable; false when it is not set.
+bool environmentValue(const char* name, std::string& value);
+
+// Whether argument asks for help in this platform's own way ("/?" on
+// Windows), besides the --help and -h of every platform.
+bool isPlatformHelpSwitch(const std::string& argument);
+
+// The end of the usage text: this platform's own environment variables,
+// a blank line, and where the full manual is.
+const char* platformUsage();

@@ -1,0 +1,89 @@
+#include "app/options.h"
+
+#include "app/arguments.h"
+
+namespace {
+
+constexpr char dataRootOption[] = "--data-root";
+
+Options usageError(std::string problem) {
+    Options options;
+    options.action = Options::Action::usageError;
+    options.problem = std::move(problem) + " (see brannoway --help)";
+    return options;
+}
+
+}  // namespace
+
+apstring withSeparator(const std::string& folder) {
+    apstring result;
+    result.appendChars(folder.data(), static_cast<std::int32_t>(folder.size()));
+    if (folder.empty() || folder.back() == '\\' || folder.back() == '/') return result;
+    const bool slashes = folder.find('/') != std::string::npos && folder.find('\\') == std::string::npos;
+    return result.append(slashes ? '/' : '\\');
+}
+
+Options readOptions(const std::vector<std::string>& arguments, const std::string* environmentRoot,
+                    const char* builtInRoot) {
+    const std::string* optionRoot = nullptr;
+    const std::string prefix = std::string(dataRootOption) + "=";
+    std::string given;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        Options options;
+        if (argument == "--help" || argument == "-h" || isPlatformHelpSwitch(argument)) {
+            options.action = Options::Action::help;
+            return options;
+        }
+        if (argument == "--version") {
+            options.action = Options::Action::version;
+            return options;
+        }
+        if (argument == dataRootOption) {
+            if (i + 1 == arguments.size()) return usageError(std::string(dataRootOption) + " needs a folder");
+            given = arguments[++i];
+        } else if (argument.compare(0, prefix.size(), prefix) == 0) {
+            given = argument.substr(prefix.size());
+        } else {
+            return usageError("unknown argument \"" + argument + "\"");
+        }
+        if (given.empty()) return usageError(std::string(dataRootOption) + " is empty");
+        optionRoot = &given;
+    }
+
+    Options options;
+    if (optionRoot != nullptr) {
+        options.dataRoot = withSeparator(*optionRoot);
+    } else if (environmentRoot != nullptr) {
+        if (environmentRoot->empty()) return usageError(std::string(dataRootVariable) + " is empty");
+        options.dataRoot = withSeparator(*environmentRoot);
+    } else {
+        options.dataRoot = builtInRoot;
+    }
+    return options;
+}
+
+std::string usageText(const char* builtInRoot) {
+    std::string text =
+        "Usage: brannoway [--data-root DIR]\n"
+        "\n"
+        "Writes the value of every \"nickname = \" line of the game's INI files to a\n"
+        ".txt file of the same name in the current folder: first for each folder and\n"
+        "name listed in filelist.txt, then for those typed at the console. Binary INI\n"
+        "files are turned into text by the converter bini first.\n"
+        "\n"
+        "Options:\n"
+        "  --data-root DIR      the game's DATA folder; by default\n"
+        "                       ";
+    text += builtInRoot;
+    text += "\n";
+    text += isPlatformHelpSwitch("/?") ? "  -h, --help, /?       show this help and exit\n"
+                                       : "  -h, --help           show this help and exit\n";
+    text +=
+        "  --version            show the version and exit\n"
+        "\n"
+        "Environment:\n"
+        "  BRANNOWAY_DATA_ROOT  the game's DATA folder, when --data-root is not given\n";
+    text += platformUsage();
+    return text;
+}

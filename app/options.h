@@ -1,0 +1,32 @@
+#pragma once
+// What the command line asks of a run: the DATA folder to use, or help,
+// the version, or nothing at all because it could not be understood.
+
+#include <string>
+#include <vector>
+
+#include "text/apstring.h"
+
+struct Options {
+    enum class Action { run, help, version, usageError };
+    Action action = Action::run;
+    apstring dataRoot;  // for run: ends in a separator
+    std::string problem;  // for usageError: what was wrong, in one line
+};
+
+// The option --data-root DIR (or --data-root=DIR) wins over the
+// environment's value (nullptr when it is not set), which wins over the
+// built-in one. --help, -h (and the platform's own switch) and --version
+// end the reading at once; anything else is a usage error.
+Options readOptions(const std::vector<std::string>& arguments, const std::string* environmentRoot,
+                    const char* builtInRoot);
+
+// A folder as given, ending in a separator: it gets a backslash, or a
+// slash when it holds slashes and no backslash.
+apstring withSeparator(const std::string& folder);
+
+// The text that --help prints.
+std::string usageText(const char* builtInRoot);
+
+// The name of the environment variable that names the DATA folder.
+constexpr char dataRootVariable[] = "BRANNOWAY_DATA_ROOT";
