@@ -24,10 +24,12 @@ DATA_ROOT_SHOWN = "C:\\Program Files\\Halvenport\\Vorthandel\\DATA\\"
 DATA_SHOWN = DATA_ROOT_SHOWN.encode()
 DATA_ROOT_RELATIVE = pathlib.PurePosixPath("C:/Program Files/Halvenport/Vorthandel/DATA")
 
-BANNER = (
-    b"Brannoway\nBuild 1.0.0\nby Tolvenhart\n" + b"#" * 79 + b"\n\n"
-    b"Vorthandel DATA folder:\n" + DATA_SHOWN + b"\n\n"
-)
+def banner(data_root: bytes) -> bytes:
+    return (b"Brannoway\nBuild 1.0.0\nby Tolvenhart\n" + b"#" * 79 + b"\n\n"
+            b"Vorthandel DATA folder:\n" + data_root + b"\n\n")
+
+
+BANNER = banner(DATA_SHOWN)
 QUESTION = b"\nAny more files to process?\n  Spacebar - No\n  Backspace - Yes"
 
 native_only = pytest.mark.skipif(WINE, reason="a POSIX terminal or process behaviour")
@@ -159,10 +161,11 @@ class Game:
             return {"WINEPATH": windows_path(folder)}
         return {"PATH": os.pathsep.join([folder, os.environ.get("PATH", "")])}
 
-    def run(self, stdin=b"", converter=None, env_extra=None, timeout=60, preexec_fn=None):
+    def run(self, stdin=b"", converter=None, env_extra=None, timeout=60, preexec_fn=None, args=()):
         """Runs the program with no controlling terminal, as a script or CI
         would: keys and typed lines both come from stdin. converter: None
-        for none on the path, "standin", or a folder to find `bini` in."""
+        for none on the path, "standin", or a folder to find `bini` in.
+        A variable of env_extra set to None is removed."""
         env = dict(os.environ)
         env.pop("WINEPATH", None)
         if converter == "standin":
@@ -175,8 +178,9 @@ class Game:
             env.update(self.converter_env(converter))
         env.update(self.env_vars)
         env.update(env_extra or {})
+        env = {name: value for name, value in env.items() if value is not None}
         result = subprocess.run(
-            program_command(self.program), cwd=self.cwd, input=stdin, capture_output=True, env=env,
+            program_command(self.program) + list(args), cwd=self.cwd, input=stdin, capture_output=True, env=env,
             timeout=timeout, start_new_session=True, preexec_fn=preexec_fn)
         if WINE:
             result.stdout = from_text_mode(result.stdout)
