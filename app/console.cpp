@@ -5,6 +5,7 @@
 
 #include "app/keyboard.h"
 #include "app/keycodes.h"
+#include "export/problems.h"
 #include "text/apstring.h"
 #include "text/files.h"
 #include "text/textstream.h"
@@ -44,9 +45,7 @@ bool standardInputFailed() {
     if (error == 0) return false;
     if (!reported) {
         reported = true;
-        std::fflush(stdout);
-        std::fprintf(stderr, "brannoway: cannot read standard input: %s\n", errorText(error).c_str());
-        std::fflush(stderr);
+        reportProblem("cannot read standard input: " + errorText(error));
     }
     return true;
 }

@@ -2,7 +2,9 @@
 // files. The files come from filelist.txt and then from pairs typed at the
 // console.
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/arguments.h"
@@ -12,6 +14,7 @@
 #include "app/list_line.h"
 #include "app/options.h"
 #include "export/export_file.h"
+#include "export/problems.h"
 #include "text/apstring.h"
 #include "text/files.h"
 #include "text/textstream.h"
@@ -41,10 +44,20 @@ void reportMissingDataRoot(const apstring& dataRoot) {
     if (error == 0) return;
     std::string path;
     if (systemPath(dataRoot, path) != 0) path.assign(dataRoot.text(), static_cast<std::size_t>(dataRoot.length()));
-    std::fflush(stdout);
-    std::fprintf(stderr, "brannoway: cannot find the DATA folder \"%s\": %s; name it with --data-root or %s\n",
-                 path.c_str(), errorText(error).c_str(), dataRootVariable);
-    std::fflush(stderr);
+    reportProblem("cannot find the DATA folder \"" + path + "\": " + errorText(error) + "; name it with --data-root or " +
+                  dataRootVariable);
+}
+
+// Output that never arrived is no success: a write that failed on the way,
+// or the last one, is reported.
+bool standardOutputArrived() {
+    const bool failedBefore = std::ferror(stdout) != 0;
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !failedBefore) return true;
+    const int error = errno;
+    reportProblem(error != 0 ? std::string("cannot write standard output: ") + std::strerror(error)
+                             : std::string("cannot write standard output"));
+    return false;
 }
 
 // Help, the version or a usage error, before anything is opened or read:
@@ -55,10 +68,10 @@ int answerWithoutRun(const Options& options) {
     case Options::Action::help: std::fputs(usageText(builtInDataRoot).c_str(), stdout); break;
     case Options::Action::version: std::printf("brannoway %d.%d.%d\n", buildMajor, buildMinor, buildPatch); break;
     case Options::Action::usageError:
-        std::fprintf(stderr, "brannoway: %s\n", options.problem.c_str());
+        reportProblem(options.problem);
         return usageStatus;
     }
-    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 2;
+    return standardOutputArrived() ? 0 : 2;
 }
 
 // Exports every pair of the list file, up to its first empty line. A pair
@@ -76,9 +89,7 @@ bool exportListedFiles(const apstring& dataRoot, TextStream& list) {
         if (!exportFile(dataRoot, folder, name)) allExported = false;
     }
     if (list.error() != 0 && !isMissingFile(list.error())) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "brannoway: cannot read \"%s\": %s\n", listFileName,
-                     errorText(list.error()).c_str());
+        reportProblem(std::string("cannot read \"") + listFileName + "\": " + errorText(list.error()));
         allExported = false;
     }
     return allExported;
@@ -134,6 +145,6 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     waitKey();
     std::fputs("\n", stdout);
-    std::fflush(stdout);
-    return allExported && !standardInputFailed() ? 0 : 2;
+    const bool outputArrived = standardOutputArrived();
+    return allExported && !standardInputFailed() && outputArrived ? 0 : 2;
 }

@@ -3,8 +3,18 @@
 // export's console line is finished, then written to standard error.
 
 #include <string>
+#include <string_view>
 
 class apstring;
+
+// "brannoway: " + message + a line end, with every control byte of the
+// message shown as an escape (\r, \t, \x1b, ...): a name read from a list
+// or typed cannot move the cursor or command the terminal.
+std::string problemLine(std::string_view message);
+
+// Writes problemLine(message) to standard error, after what standard
+// output holds so far, so that the console reads in order.
+void reportProblem(std::string_view message);
 
 class Problems {
 public:

@@ -193,3 +193,27 @@ def test_high_byte_among_keys_is_not_the_end_of_input(game):
     result = game.run(b"\xff\x80\b" + game.folder(b"Sub") + b"\nitems\n\n")
     assert b"Processing items.ini...Done!\n" in result.stdout
     assert game.output("items") == b"a\r\n"
+
+
+@native_only
+def test_output_that_never_arrives_is_reported(game):
+    game.ini("Sub", "items", b"[Item]\nnickname = a\n")
+    game.filelist(b"Sub items\n")
+    with open("/dev/full", "wb") as full:
+        result = subprocess.run(program_command(game.program), cwd=game.cwd, stdin=subprocess.DEVNULL, stdout=full,
+                                stderr=subprocess.PIPE, env={**os.environ, **game.env_vars}, timeout=30)
+    assert result.stderr == b"brannoway: cannot write standard output: No space left on device\n"
+    assert result.returncode == 2
+    assert game.output("items") == b"a\r\n"  # the exports themselves went through
+
+
+@pytest.mark.parametrize("name, shown", [
+    (b"a\rb", b"a\\rb"),
+    (b"x\x1b[2Jy", b"x\\x1b[2Jy"),
+    (b"t\tab\x7f", b"t\\tab\\x7f"),
+])
+def test_control_bytes_in_a_name_are_shown_escaped(game, name, shown):
+    game.filelist(game.folder(b"Sub") + b" " + name + b"\n")
+    result = game.run()
+    assert result.stderr.startswith(b'brannoway: cannot open "' + game.shown(b"Sub", shown + b".ini") + b'": ')
+    assert result.stderr.count(b"\n") == result.stderr.count(b"brannoway: ")
