@@ -1,0 +1,37 @@
+# The program's floors, from the bottom: text, export, app. A source or
+# header may include its own floor and those below it, never one above:
+# the floors build and test apart, and a loop between them would tie them
+# back together.
+#
+# Included by the build, brannoway_check_floors(root) checks the tree at
+# configure time. Run as a script, `cmake -DROOT=dir -P check_floors.cmake`
+# checks the tree at dir (the tests plant an upward include to see it
+# refused).
+
+function(brannoway_check_floors root)
+  set(floors text export app)
+  set(problems "")
+  foreach(floor IN LISTS floors)
+    list(FIND floors ${floor} rank)
+    file(GLOB files RELATIVE ${root} ${root}/${floor}/*.h ${root}/${floor}/*.cpp ${root}/${floor}/*.in)
+    foreach(file IN LISTS files)
+      file(STRINGS ${root}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"/]+/")
+      foreach(line IN LISTS includes)
+        string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" included "${line}")
+        string(REGEX REPLACE "/.*$" "" included_floor "${included}")
+        list(FIND floors ${included_floor} included_rank)
+        if(included_rank GREATER rank)
+          string(APPEND problems "\n  ${file} includes ${included}: ${included_floor} is above ${floor}")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  if(problems)
+    message(FATAL_ERROR "An include reaches up a floor (text < export < app):${problems}")
+  endif()
+endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  get_filename_component(root "${ROOT}" ABSOLUTE)
+  brannoway_check_floors(${root})
+endif()

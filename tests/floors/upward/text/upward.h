@@ -1,0 +1,3 @@
+#pragma once
+// Reaches up two floors: must be refused.
+#include "app/console.h"
