@@ -55,8 +55,9 @@ bool standardOutputArrived() {
     errno = 0;
     if (std::fflush(stdout) == 0 && !failedBefore) return true;
     const int error = errno;
-    reportProblem(error != 0 ? std::string("cannot write standard output: ") + std::strerror(error)
-                             : std::string("cannot write standard output"));
+    std::string message = "cannot write standard output";
+    if (error != 0) message += std::string(": ") + std::strerror(error);
+    reportProblem(message);
     return false;
 }
 

@@ -17,7 +17,7 @@ ensure_packages() {
 }
 
 build_packages=(cmake ninja-build g++ make)
-test_packages=(libgtest-dev python3 python3-pytest python3-pexpect python3-pyte)
+test_packages=(libgtest-dev python3 python3-pytest python3-pexpect python3-pyte groff-base)
 # The Windows program: the cross compiler, and Wine to run it and its tests.
 windows_packages=(g++-mingw-w64-x86-64-posix wine64 libgtest-dev)
 # Fuzzing and static analysis: clang with libFuzzer and the sanitizers' runtime.
