@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "text/apstring.h"
 #include "text/textstream.h"
 
 namespace {
@@ -125,16 +124,4 @@ void scanNicknames(TextStream& input, TextWriter& output) {
         input.skip(input.bufferedCount());
     }
     if (place == Place::inValue) output.endLine();  // the last line had no line end
-}
-
-void scanNicknamesByLine(TextStream& input, TextWriter& output) {
-    apstring line;
-    while (!input.atEnd() && !input.failed()) {
-        readLine(input, line);
-        if (line.length() >= static_cast<std::int32_t>(prefixLength) &&
-            std::memcmp(line.text(), prefix, prefixLength) == 0) {
-            output.writeLine(line.text() + prefixLength,
-                             static_cast<std::size_t>(line.length()) - prefixLength);
-        }
-    }
 }

@@ -11,7 +11,3 @@ class TextWriter;
 // passes over all other lines without copying them, and writes values out
 // as they are found, so that no line's length costs memory.
 void scanNicknames(TextStream& input, TextWriter& output);
-
-// The same, a line at a time through readLine: the plain statement of the
-// rule, kept as the reference that the fast scan must match byte for byte.
-void scanNicknamesByLine(TextStream& input, TextWriter& output);

@@ -109,11 +109,6 @@ public:
 
     void write(const char* bytes, std::size_t size);
     void write(const apstring& text) { write(text.text(), static_cast<std::size_t>(text.length())); }
-    // Writes bytes and then a line end.
-    void writeLine(const char* bytes, std::size_t size) {
-        write(bytes, size);
-        endLine();
-    }
     // Writes bytes that hold no line feed, as they are.
     void writeRun(const char* bytes, std::size_t size) {
         if (size <= blockSize - used_) {

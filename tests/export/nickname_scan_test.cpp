@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "reference_scan.h"
 #include "test_support.h"
 #include "text/textstream.h"
 

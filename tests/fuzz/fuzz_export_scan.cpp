@@ -4,6 +4,7 @@
 
 #include "export/nickname_scan.h"
 #include "fuzz_support.h"
+#include "reference_scan.h"
 #include "text/textstream.h"
 
 namespace {

@@ -164,8 +164,9 @@ TEST(TextWriterTest, LineFeedsBecomeCrLf) {
     TextWriter out("out.txt");
     out.write("x\n", 2);
     out.write(apstring("a\rb\n\nc"));
-    out.writeLine("d\ne", 3);
-    out.writeLine("", 0);
+    out.write("d\ne", 3);
+    out.endLine();
+    out.endLine();
     EXPECT_EQ(out.close(), 0);
     EXPECT_EQ(readBytes("out.txt"), "x\r\na\rb\r\n\r\ncd\r\ne\r\n\r\n");
 }
