@@ -3,6 +3,7 @@
 // console.
 
 #include <cstdio>
+#include <cstring>
 
 #include "app/console.h"
 #include "app/keyboard.h"
@@ -10,6 +11,7 @@
 #include "export/data_root.h"
 #include "export/export_file.h"
 #include "text/apstring.h"
+#include "text/encoding.h"
 #include "text/files.h"
 #include "text/textstream.h"
 
@@ -25,20 +27,27 @@ void printBanner() {
     std::printf("Brannoway\nBuild %d.%d.%d\nby Tolvenhart\n"
                 "###############################################################################\n\n",
                 buildMajor, buildMinor, buildPatch);
-    std::printf("Vorthandel DATA folder:\n%s\n\n", dataRoot);
+    std::fputs("Vorthandel DATA folder:\n", stdout);
+    showText(stdout, dataRoot, std::strlen(dataRoot));
+    std::fputs("\n\n", stdout);
 }
 
 // Exports every pair of the list file, up to its first empty line. A pair
 // is split at its first whitespace character; a line without one is a
 // fatal error (the index check of apstring ends the process).
+// The list is UTF-8, with or without a byte-order mark, or in the
+// system's code page; its lines are made UTF-8 before they are split.
 bool exportListedFiles(TextStream& list) {
     bool allExported = true;
     apstring line;
     apstring folder;
     apstring name;
+    const ListEncoding encoding = encodingOfList(listFileName);
+    skipByteOrderMark(list);
     while (!list.atEnd()) {
         readLine(list, line);
         if (line.length() == 0) break;
+        listTextToUtf8(line, encoding);
         splitListLine(line, folder, name);
         if (!exportFile(folder, name)) allExported = false;
     }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "text/apstring.h"
+#include "text/encoding.h"
 
 void Problems::add(const char* what, const apstring& path, const std::string& reason) {
     lines_ += "brannoway: ";
@@ -17,6 +18,6 @@ void Problems::add(const char* what, const apstring& path, const std::string& re
 void Problems::print() const {
     if (lines_.empty()) return;
     std::fflush(stdout);
-    std::fwrite(lines_.data(), 1, lines_.size(), stderr);
+    showText(stderr, lines_.data(), lines_.size());
     std::fflush(stderr);
 }

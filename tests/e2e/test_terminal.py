@@ -500,3 +500,26 @@ def test_ignored_signals_stay_ignored_at_a_key_wait(spawn, game, brannoway, sign
     child.send(b" ")
     expect_next(child, tty(ANSWERED_NO))
     finish(child)
+
+
+# Folders and names typed at the console in other alphabets reach the files
+# as typed, and the console line shows them so.
+@pytest.mark.parametrize("folder, name", [
+    pytest.param("Café", "items", id="folder"),
+    pytest.param("Sub", "Zoë", id="name"),
+    pytest.param("Книги", "žluť", id="beyond-the-code-pages"),
+])
+def test_screen_typed_names_in_any_alphabet(spawn, game, folder, name):
+    game.ini(folder, name, b"[Item]\nnickname = typed\n")
+    child = spawn(env_extra={"LANG": "C.UTF-8"})
+    screen = Screen(child)
+    screen.wait_for(screen_of(QUESTION))
+    screen.type(DEL, "Enter folder:\n>>")
+    typed_folder = game.folder(folder.encode()).decode()
+    screen.type(typed_folder.encode() + b"\r", f">>{typed_folder}\nEnter name:\n>>", as_key=False)
+    screen.type(name.encode() + b"\r", f">>{name}\nProcessing {name}.ini...Done!\nEnter blank field to exit\n"
+                "Enter folder:\n>>", as_key=False)
+    screen.type(b"\r", "\n\nDone!", as_key=False)
+    end_at_final_wait(child, b"q")
+    assert sorted(p.name for p in game.cwd.glob("*.txt")) == [name + ".txt"]
+    assert game.output(name) == b"typed\r\n"
