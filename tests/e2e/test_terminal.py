@@ -523,3 +523,26 @@ def test_screen_typed_names_in_any_alphabet(spawn, game, folder, name):
     end_at_final_wait(child, b"q")
     assert sorted(p.name for p in game.cwd.glob("*.txt")) == [name + ".txt"]
     assert game.output(name) == b"typed\r\n"
+
+
+# Keys typed during the list pass, before the program's first read of a
+# key, wait unechoed for their prompts too: the terminal is in key mode
+# from the start (under Wine as well, where the console switches the
+# terminal only when it is first asked for input).
+def test_screen_keys_typed_during_the_list_pass_wait_for_their_prompt(spawn, game):
+    exports = 40
+    folder = game.folder(b"Sub")
+    game.filelist((folder + b" items\n") * exports)
+    child = spawn()
+    screen = Screen(child)
+    while "Processing items.ini..." not in screen.text():
+        assert not screen.ended, screen.text()
+        screen.pump(0.02)
+    child.send(DEL + folder + b"\r" + b"items\r" + b"\r")
+    screen.pump(0.05)
+    assert "Any more files" not in screen.text(), "the list pass ended before the keys were typed"
+    screen.wait_for("\n\nDone!")
+    tail = expected_dialogue("")[len(screen_of(BANNER)):].format(folder=folder.decode())
+    assert screen.text().endswith("Processing items.ini...Done!\n" + tail)
+    end_at_final_wait(child, b"q")
+    assert game.output("items") == ITEMS_TXT
