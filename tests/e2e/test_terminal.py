@@ -546,3 +546,19 @@ def test_screen_keys_typed_during_the_list_pass_wait_for_their_prompt(spawn, gam
     assert screen.text().endswith("Processing items.ini...Done!\n" + tail)
     end_at_final_wait(child, b"q")
     assert game.output("items") == ITEMS_TXT
+
+
+# Characters beyond ASCII at the final wait. Windows: the console delivers
+# a key as its code page's character, so one the code page holds above 127
+# (é in code page 437) is passed over, and one it lacks (€, ж) comes as '?'
+# and ends the wait. Linux: such characters come as UTF-8 bytes above 127.
+def test_screen_final_wait_and_characters_beyond_ascii(spawn, game):
+    child = spawn(env_extra={"LANG": "C.UTF-8"})
+    screen = Screen(child)
+    screen.wait_for(screen_of(QUESTION))
+    screen.type(b" ", "Backspace - Yes\n\nDone!")
+    passed_over = ["é"] if WINE else ["é", "€", "ж"]
+    for character in passed_over:
+        assert screen.unchanged_after(character.encode())
+        assert not screen.ended, f"{character} ended the wait"
+    end_at_final_wait(child, "€".encode() if WINE else b"q")
