@@ -528,7 +528,10 @@ def test_screen_typed_names_in_any_alphabet(spawn, game, folder, name):
 # Keys typed during the list pass, before the program's first read of a
 # key, wait unechoed for their prompts too: the terminal is in key mode
 # from the start (under Wine as well, where the console switches the
-# terminal only when it is first asked for input).
+# terminal only when it is first asked for input). On Linux the list pass
+# is too quick to type into; the typed-ahead test with a slow converter
+# covers keys typed before the first read there.
+@pytest.mark.skipif(not WINE, reason="a list pass slow enough to type into: Wine's console drawing")
 def test_screen_keys_typed_during_the_list_pass_wait_for_their_prompt(spawn, game):
     exports = 40
     folder = game.folder(b"Sub")
