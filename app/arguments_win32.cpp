@@ -1,20 +1,42 @@
 #include "app/arguments.h"
 
-#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <windows.h>
+#include <shellapi.h>
 
-// The C runtime's arguments and environment are in the ANSI code page, as
-// the file calls take their paths.
-std::vector<std::string> programArguments(int argc, char** argv) {
+#include "text/wide_win32.h"
+
+// The command line and the environment as the system holds them, in UTF-16,
+// made UTF-8 like every other name: the C runtime's argv and getenv would
+// give the ANSI code page, which loses what it cannot spell.
+std::vector<std::string> programArguments(int, char**) {
     std::vector<std::string> arguments;
-    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+    int count = 0;
+    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (wide == nullptr) return arguments;
+    for (int i = 1; i < count; ++i) arguments.push_back(utf8Of(wide[i], std::wcslen(wide[i])));
+    ::LocalFree(wide);
     return arguments;
 }
 
 bool environmentValue(const char* name, std::string& value) {
-    const char* text = std::getenv(name);
-    if (text == nullptr) return false;
-    value = text;
-    return true;
+    const std::wstring wideName = wideOf(name, std::strlen(name));
+    std::wstring text(256, L'\0');
+    for (;;) {
+        ::SetLastError(0);
+        const DWORD size = ::GetEnvironmentVariableW(wideName.c_str(), text.data(), static_cast<DWORD>(text.size()));
+        if (size == 0) {
+            if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return false;
+            value.clear();  // set, and empty
+            return true;
+        }
+        if (size < text.size()) {
+            value = utf8Of(text.data(), size);
+            return true;
+        }
+        text.resize(size);  // the size needed, with its NUL
+    }
 }
 
 bool isPlatformHelpSwitch(const std::string& argument) { return argument == "/?"; }

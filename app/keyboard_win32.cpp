@@ -110,6 +110,13 @@ void openKeyboard() {
     std::atexit(putBack);
     ::InterlockedExchange(&keyboardTaken, 1);
     ::SetConsoleMode(console(), keyMode());
+    // Wine's console puts a terminal into its raw mode only when it is
+    // first asked for input; until then keys typed ahead are echoed and
+    // edited by the terminal. A look at the input (which takes nothing)
+    // asks at once.
+    INPUT_RECORD record;
+    DWORD count = 0;
+    ::PeekConsoleInputW(console(), &record, 1, &count);
 }
 
 bool keyboardAttached() { return console() != INVALID_HANDLE_VALUE; }

@@ -16,6 +16,7 @@
 #include "export/export_file.h"
 #include "export/problems.h"
 #include "text/apstring.h"
+#include "text/encoding.h"
 #include "text/files.h"
 #include "text/textstream.h"
 
@@ -33,7 +34,7 @@ void printBanner(const apstring& dataRoot) {
                 "###############################################################################\n\n",
                 buildMajor, buildMinor, buildPatch);
     std::fputs("Vorthandel DATA folder:\n", stdout);
-    std::fwrite(dataRoot.text(), 1, static_cast<std::size_t>(dataRoot.length()), stdout);
+    showText(stdout, dataRoot);
     std::fputs("\n\n", stdout);
 }
 
@@ -78,14 +79,19 @@ int answerWithoutRun(const Options& options) {
 // Exports every pair of the list file, up to its first empty line. A pair
 // is split at its first whitespace character; a line without one is a
 // fatal error (the index check of apstring ends the process).
+// The list is UTF-8, with or without a byte-order mark, or in the
+// system's code page; its lines are made UTF-8 before they are split.
 bool exportListedFiles(const apstring& dataRoot, TextStream& list) {
     bool allExported = true;
     apstring line;
     apstring folder;
     apstring name;
+    const ListEncoding encoding = encodingOfList(listFileName);
+    skipByteOrderMark(list);
     while (!list.atEnd()) {
         readLine(list, line);
         if (line.length() == 0) break;
+        listTextToUtf8(line, encoding);
         splitListLine(line, folder, name);
         if (!exportFile(dataRoot, folder, name)) allExported = false;
     }

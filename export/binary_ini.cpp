@@ -33,6 +33,12 @@ bool convertBinaryIni(TextStream& input, apstring& inputPath, Problems& problems
     std::fputs("\n", stdout);
     std::fflush(stdout);
 
+    // The converter could not write it, nor we remove an old one: nothing
+    // is touched or run.
+    if (const int error = checkPathLength(inputPath + ".txt")) {
+        problems.add("cannot convert", inputPath, "the path of its converted text is too long (" + errorText(error) + ")");
+        return false;
+    }
     // A converted file left by an earlier run must not pass for this one's
     // when the converter fails to write a new one. One that cannot be
     // removed could never be told from a new one: nothing is exported.

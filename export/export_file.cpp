@@ -7,14 +7,11 @@
 #include "export/nickname_scan.h"
 #include "export/problems.h"
 #include "text/apstring.h"
+#include "text/encoding.h"
 #include "text/files.h"
 #include "text/textstream.h"
 
 namespace {
-
-void show(const apstring& text) {
-    std::fwrite(text.text(), 1, static_cast<std::size_t>(text.length()), stdout);
-}
 
 std::vector<FileId> protectedFiles;
 
@@ -70,18 +67,18 @@ bool exportFile(const apstring& dataRoot, const apstring& folder, const apstring
     Problems problems;
 
     std::fputs("Processing ", stdout);
-    show(shownName);
+    showText(stdout, shownName);
     std::fputs("...", stdout);
     // At a terminal the file being worked on shows while it is read; in a
     // pipe the whole line goes out in one write.
     static const bool outputIsTerminal = standardOutputIsTerminal();
     if (outputIsTerminal) std::fflush(stdout);
 
-    // Refused before anything is opened, created or emptied.
-    if (const char* refusal = refusalOfPlace(outputPath)) {
-        problems.add("will not write", outputPath, refusal);
-        return finish(problems);
-    }
+    // Refused before anything is opened, created or emptied. An input
+    // that names a device would read the console or a port.
+    if (namesDevice(inputPath)) problems.add("will not read", inputPath, "it names a device");
+    if (const char* refusal = refusalOfPlace(outputPath)) problems.add("will not write", outputPath, refusal);
+    if (problems.any()) return finish(problems);
 
     TextStream input(inputPath);
     bool opened = !input.failed();

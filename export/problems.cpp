@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "text/apstring.h"
+#include "text/encoding.h"
 
 std::string problemLine(std::string_view message) {
     std::string line = "brannoway: ";
@@ -36,7 +37,7 @@ namespace {
 
 void writeProblemLines(const std::string& lines) {
     std::fflush(stdout);
-    std::fwrite(lines.data(), 1, lines.size(), stderr);
+    showText(stderr, lines.data(), lines.size());
     std::fflush(stderr);
 }
 

@@ -1,12 +1,17 @@
 #include "export/process.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 #include <windows.h>
 
 #include "export/command_line.h"
 #include "text/apstring.h"
 #include "text/files.h"
+#include "text/wide_win32.h"
 
 namespace {
 
@@ -20,23 +25,108 @@ HANDLE sharedHandle(DWORD which) {
 
 }  // namespace
 
+namespace {
+
+std::wstring folderOf(const std::wstring& path) {
+    const std::size_t separator = path.find_last_of(L"\\/");
+    return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator);
+}
+
+// A folder's full path, without a separator at its end, for comparing.
+std::wstring fullFolder(const std::wstring& folder) {
+    wchar_t full[MAX_PATH * 4];
+    const DWORD length = ::GetFullPathNameW(folder.c_str(), static_cast<DWORD>(std::size(full)), full, nullptr);
+    if (length == 0 || length >= std::size(full)) return folder;
+    std::wstring text(full, length);
+    while (text.size() > 3 && (text.back() == L'\\' || text.back() == L'/')) text.pop_back();
+    return text;
+}
+
+bool sameFolder(const std::wstring& a, const std::wstring& b) {
+    return ::CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+// A drive's root and below ("C:\x") or a share ("\\server\x"): a PATH
+// entry that is neither would be looked up from the current folder.
+bool isAbsolute(const std::wstring& folder) {
+    if (folder.size() >= 3 && folder[1] == L':' && (folder[2] == L'\\' || folder[2] == L'/')) return true;
+    return folder.size() >= 2 && (folder[0] == L'\\' || folder[0] == L'/') && (folder[1] == L'\\' || folder[1] == L'/');
+}
+
+std::wstring systemFolder(UINT (WINAPI* get)(LPWSTR, UINT)) {
+    wchar_t folder[MAX_PATH];
+    const UINT length = get(folder, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::wstring(folder, length) : std::wstring();
+}
+
+// Where a program named without a folder is looked for: the folder of this
+// program, the system folders, then PATH, with .exe added. Unlike Windows's
+// own search this never looks in the current folder (where users unpack
+// downloaded files), unless that is this program's folder.
+bool findProgram(const char* program, std::wstring& found) {
+    const std::wstring name = wideOf(program, std::strlen(program));
+    if (name.find_first_of(L"\\/:") != std::wstring::npos) {
+        found = name;
+        return true;
+    }
+    wchar_t module[MAX_PATH * 4];
+    const DWORD moduleLength = ::GetModuleFileNameW(nullptr, module, static_cast<DWORD>(std::size(module)));
+    const std::wstring ownFolder =
+        moduleLength > 0 && moduleLength < std::size(module) ? fullFolder(folderOf(std::wstring(module, moduleLength)))
+                                                             : std::wstring();
+    const std::wstring currentFolder = fullFolder(L".");
+
+    std::vector<std::wstring> folders = {ownFolder, systemFolder(::GetSystemDirectoryW)};
+    const std::wstring windows = systemFolder(::GetWindowsDirectoryW);
+    if (!windows.empty()) folders.insert(folders.end(), {windows + L"\\System", windows});
+    std::wstring path(32767, L'\0');
+    const DWORD pathLength = ::GetEnvironmentVariableW(L"PATH", path.data(), static_cast<DWORD>(path.size()));
+    path.resize(pathLength < path.size() ? pathLength : 0);
+    for (std::size_t start = 0; start < path.size();) {
+        std::size_t end = path.find(L';', start);
+        if (end == std::wstring::npos) end = path.size();
+        std::wstring entry = path.substr(start, end - start);
+        entry.erase(std::remove(entry.begin(), entry.end(), L'"'), entry.end());
+        if (isAbsolute(entry)) folders.push_back(entry);
+        start = end + 1;
+    }
+
+    for (const std::wstring& folder : folders) {
+        if (folder.empty()) continue;
+        const std::wstring full = fullFolder(folder);
+        if (sameFolder(full, currentFolder) && !sameFolder(full, ownFolder)) continue;
+        std::wstring candidate = full;
+        if (candidate.back() != L'\\') candidate += L'\\';
+        candidate += name + L".exe";
+        const DWORD attributes = ::GetFileAttributesW(candidate.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            found = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 ProgramEnd runProgram(const char* program, const apstring& argument) {
     std::string path;
     if (const int error = systemPath(argument, path)) return {ProgramEnd::How::notStarted, error};
-    // The name stands unquoted and alone: Windows looks it up (adding
-    // .exe) in the program's folder, the current one, the system's and PATH.
-    std::string commandLine = std::string(program) + " " + quotedArgument(path);
+    std::wstring programPath;
+    if (!findProgram(program, programPath)) return {ProgramEnd::How::notStarted, ERROR_FILE_NOT_FOUND};
+    // The program as found, then the path: each one argument, in UTF-16.
+    std::wstring commandLine = wideOf(quotedArgument(utf8Of(programPath)) + " " + quotedArgument(path));
 
     // A script's answers on standard input are ours, not the converter's:
     // it reads the null device then. At a console it shares the console.
     HANDLE nullInput = INVALID_HANDLE_VALUE;
     if (!standardInputIsTerminal()) {
         SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-        nullInput = ::CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+        nullInput = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
                                   OPEN_EXISTING, 0, nullptr);
     }
 
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = nullInput != INVALID_HANDLE_VALUE ? nullInput : sharedHandle(STD_INPUT_HANDLE);
@@ -48,7 +138,7 @@ ProgramEnd runProgram(const char* program, const apstring& argument) {
     PROCESS_INFORMATION child{};
     // Our own files are opened without inheritance: only the standard
     // handles pass to the child.
-    const bool started = ::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+    const bool started = ::CreateProcessW(programPath.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                                           &startup, &child) != 0;
     const DWORD startError = ::GetLastError();
     if (nullInput != INVALID_HANDLE_VALUE) ::CloseHandle(nullInput);

@@ -70,6 +70,14 @@ enum class OutputPlace {
 };
 OutputPlace placeOfOutput(const apstring& path);
 
+// True when the last part of path is a name the system takes for a device,
+// by the same rule as for outputs; never on POSIX.
+bool namesDevice(const apstring& path);
+
+// 0, or the system's "too long" error when path is longer than the system
+// (and the programs it runs) take.
+int checkPathLength(const apstring& path);
+
 // Opens the null device on any standard handle the program was started
 // without, so that no file it opens takes that handle's place.
 void guardStandardHandles();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -234,6 +235,22 @@ OutputPlace placeOfOutput(const apstring& path) {
         if (end == std::string::npos) return OutputPlace::inside;
         start = end + 1;
     }
+}
+
+// Every name is a file's: devices have paths of their own under /dev.
+bool namesDevice(const apstring&) { return false; }
+
+int checkPathLength(const apstring& path) {
+    std::string mapped;
+    if (const int error = systemPath(path, mapped)) return error;
+    if (mapped.size() >= PATH_MAX) return ENAMETOOLONG;
+    for (std::size_t start = 0; start <= mapped.size();) {
+        std::size_t end = mapped.find('/', start);
+        if (end == std::string::npos) end = mapped.size();
+        if (end - start > NAME_MAX) return ENAMETOOLONG;
+        start = end + 1;
+    }
+    return 0;
 }
 
 void guardStandardHandles() {

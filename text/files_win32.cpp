@@ -1,12 +1,16 @@
 #include "text/files.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 #include <windows.h>
 
 #include "text/apstring.h"
+#include "text/wide_win32.h"
 
-// Paths go to the byte (ANSI) API exactly as the program built them:
-// Windows reads the backslashes itself.
+// Paths stay UTF-8 as the program built them; they reach the system
+// through the wide calls (widePath), and Windows reads the backslashes
+// itself.
 int systemPath(const apstring& path, std::string& mapped) {
     mapped.assign(path.text(), static_cast<std::size_t>(path.length()));
     return mapped.find('\0') != std::string::npos ? ERROR_INVALID_NAME : 0;
@@ -15,10 +19,21 @@ int systemPath(const apstring& path, std::string& mapped) {
 // Windows itself matches names ignoring case.
 apstring pathBelow(const apstring& folder, const apstring& below) { return folder + below; }
 
-int checkFolder(const apstring& path) {
+namespace {
+
+int widePath(const apstring& path, std::wstring& wide) {
     std::string mapped;
     if (const int error = systemPath(path, mapped)) return error;
-    const DWORD attributes = ::GetFileAttributesA(mapped.c_str());
+    wide = wideOf(mapped);
+    return 0;
+}
+
+}  // namespace
+
+int checkFolder(const apstring& path) {
+    std::wstring wide;
+    if (const int error = widePath(path, wide)) return error;
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return static_cast<int>(::GetLastError());
     return attributes & FILE_ATTRIBUTE_DIRECTORY ? 0 : ERROR_DIRECTORY;
 }
@@ -33,9 +48,9 @@ FileHandle fileOf(HANDLE handle) { return reinterpret_cast<FileHandle>(handle); 
 int openPath(const apstring& path, DWORD access, DWORD share, DWORD disposition, FileHandle& file,
              DWORD flags = FILE_ATTRIBUTE_NORMAL) {
     file = noFile;
-    std::string mapped;
-    if (const int error = systemPath(path, mapped)) return error;
-    const HANDLE handle = ::CreateFileA(mapped.c_str(), access, share, nullptr, disposition, flags, nullptr);
+    std::wstring wide;
+    if (const int error = widePath(path, wide)) return error;
+    const HANDLE handle = ::CreateFileW(wide.c_str(), access, share, nullptr, disposition, flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return static_cast<int>(::GetLastError());
     file = fileOf(handle);
     return 0;
@@ -59,9 +74,45 @@ int createNewFile(const apstring& path, FileHandle& file) {
     return openPath(path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW, file);
 }
 
+namespace {
+
+// A console is read as characters, not as its code page's bytes, and they
+// are handed out as UTF-8. What does not fit the caller's buffer waits for
+// the next read; so does a first half of a surrogate pair.
+std::ptrdiff_t readConsole(HANDLE console, char* buffer, std::size_t size, int& error) {
+    static std::string pending;
+    static std::wstring carried;
+    while (pending.empty()) {
+        wchar_t characters[consoleReadLimit / 4];
+        std::size_t count = carried.size();
+        carried.copy(characters, count);
+        carried.clear();
+        DWORD got = 0;
+        if (!::ReadConsoleW(console, characters + count, static_cast<DWORD>(std::size(characters) - count), &got,
+                            nullptr)) {
+            error = static_cast<int>(::GetLastError());
+            return -1;
+        }
+        if (got == 0) return 0;
+        count += got;
+        if (characters[count - 1] >= 0xD800 && characters[count - 1] <= 0xDBFF) carried.assign(1, characters[--count]);
+        pending = utf8Of(characters, count);
+    }
+    const std::size_t part = std::min(size, pending.size());
+    pending.copy(buffer, part);
+    pending.erase(0, part);
+    return static_cast<std::ptrdiff_t>(part);
+}
+
+}  // namespace
+
 std::ptrdiff_t readFile(FileHandle file, char* buffer, std::size_t size, int& error) {
     DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-    if (::GetFileType(handleOf(file)) == FILE_TYPE_CHAR) want = std::min(want, consoleReadLimit);
+    if (::GetFileType(handleOf(file)) == FILE_TYPE_CHAR) {
+        DWORD mode;
+        if (::GetConsoleMode(handleOf(file), &mode)) return readConsole(handleOf(file), buffer, size, error);
+        want = std::min(want, consoleReadLimit);
+    }
     DWORD got = 0;
     if (::ReadFile(handleOf(file), buffer, want, &got, nullptr)) return static_cast<std::ptrdiff_t>(got);
     const DWORD code = ::GetLastError();
@@ -88,9 +139,9 @@ int closeFile(FileHandle file) {
 }
 
 int removeFile(const apstring& path) {
-    std::string mapped;
-    if (const int error = systemPath(path, mapped)) return error;
-    return ::DeleteFileA(mapped.c_str()) ? 0 : static_cast<int>(::GetLastError());
+    std::wstring wide;
+    if (const int error = widePath(path, wide)) return error;
+    return ::DeleteFileW(wide.c_str()) ? 0 : static_cast<int>(::GetLastError());
 }
 
 FileHandle standardInputHandle() {
@@ -132,16 +183,22 @@ namespace {
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
-// Names Windows takes for a device in any folder, whatever the extension:
-// "con.txt" is the console.
+// Names Windows takes for a device in any folder, whatever follows: it
+// cuts the name at a colon and at its first dot, drops the spaces left at
+// the end, and ignores case, so "con.txt", "NuL:x", "nul :" and "aux. .ini"
+// all name devices. The ports are numbered 0 to 9 and with the superscript
+// digits one to three (UTF-8 here, like every name the program holds).
 bool isDeviceName(std::string part) {
+    part = part.substr(0, part.find(':'));
     part = part.substr(0, part.find('.'));
     while (!part.empty() && part.back() == ' ') part.pop_back();
     for (char& c : part) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
     if (part == "CON" || part == "PRN" || part == "AUX" || part == "NUL" || part == "CONIN$" || part == "CONOUT$")
         return true;
-    return part.size() == 4 && (part.compare(0, 3, "COM") == 0 || part.compare(0, 3, "LPT") == 0) &&
-           part[3] >= '1' && part[3] <= '9';
+    if (part.compare(0, 3, "COM") != 0 && part.compare(0, 3, "LPT") != 0) return false;
+    const std::string number = part.substr(3);
+    return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') || number == "\xC2\xB9" ||
+           number == "\xC2\xB2" || number == "\xC2\xB3";
 }
 
 // "..", and what Windows trims to it: dots and spaces only, two dots or more.
@@ -168,6 +225,21 @@ OutputPlace placeOfOutput(const apstring& path) {
     }
 }
 
+bool namesDevice(const apstring& path) {
+    const std::string text(path.text(), static_cast<std::size_t>(path.length()));
+    const std::size_t separator = text.find_last_of("\\/");
+    return isDeviceName(separator == std::string::npos ? text : text.substr(separator + 1));
+}
+
+// The byte calls, and most programs, take no more than MAX_PATH - 1
+// characters; the converter is one of those programs.
+int checkPathLength(const apstring& path) {
+    std::wstring wide;
+    if (const int error = widePath(path, wide)) return error;
+    const DWORD length = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);  // with its NUL
+    return length > MAX_PATH || wide.size() >= MAX_PATH ? ERROR_FILENAME_EXCED_RANGE : 0;
+}
+
 // Files opened later never take the place of a missing standard handle on
 // Windows, so there is nothing to guard.
 void guardStandardHandles() {}
@@ -176,12 +248,12 @@ bool isMissingFile(int error) { return error == ERROR_FILE_NOT_FOUND || error ==
 bool isExistingFile(int error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
 
 std::string errorText(int error) {
-    char* message = nullptr;
-    const DWORD length = ::FormatMessageA(
+    wchar_t* message = nullptr;
+    const DWORD length = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        static_cast<DWORD>(error), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<char*>(&message),
+        static_cast<DWORD>(error), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&message),
         0, nullptr);
-    std::string text = length > 0 && message ? std::string(message, length) : std::string();
+    std::string text = length > 0 && message ? utf8Of(message, length) : std::string();
     if (message) ::LocalFree(message);
     // One line: the system's text ends in CR LF and may hold more of them.
     for (char& c : text)

@@ -95,6 +95,12 @@ bool TextStream::refill() {
     return false;
 }
 
+void skipByteOrderMark(TextStream& stream) {
+    static constexpr char mark[] = "\xEF\xBB\xBF";
+    if (stream.bufferedCount() == 0 && !stream.refill()) return;
+    if (stream.bufferedCount() >= 3 && std::memcmp(stream.buffered(), mark, 3) == 0) stream.skip(3);
+}
+
 void readLine(TextStream& stream, apstring& value) {
     value = "";
     while (stream.bufferedCount() > 0 || stream.refill()) {

@@ -92,6 +92,9 @@ private:
     int error_ = 0;
 };
 
+// Passes over a UTF-8 byte-order mark at the start of a stream just opened.
+void skipByteOrderMark(TextStream& stream);
+
 // Reads one line into value, without its line end. A stream already at its
 // end or failed gives an empty value.
 void readLine(TextStream& stream, apstring& value);

@@ -208,3 +208,50 @@ def test_converter_gets_the_null_device_for_a_missing_standard_error(game, tmp_p
     assert descriptors(fds).get("2") == "/dev/null"
     assert (game.cwd / "filelist.txt").read_bytes() == listing
     assert game.output("ships") == b"a\r\n"
+
+
+# The current folder is where downloaded mod files are unpacked: a program
+# there named like the converter is never run; the one on PATH is. The
+# planted one is no program at all, so that trying to run it would fail.
+@pytest.mark.skipif(not WINE, reason="Linux looks only on PATH")
+def test_converter_in_the_current_folder_is_never_run(game, tmp_path):
+    planted = game.cwd / "bini.exe"
+    planted.write_bytes(b"planted, not a program\n")
+    game.ini("Bin", "ships", b"BINI\nnickname = s\n")
+    game.filelist(game.folder(b"Bin") + b" ships\n")
+    log = tmp_path / "bini.log"
+    result = game.run(converter="standin", env_extra={"BINI_STANDIN_LOG": game.host_path(log)})
+    assert result.stderr == b""
+    assert result.returncode == 0
+    assert read_log(log) == [[game.converter_arg("Bin", "ships.ini")]]
+    assert game.output("ships") == b"s\r\n"
+
+
+# A binary file whose path the system takes, but whose converted text's
+# path is longer than the system (or a file name) may be: reported as such,
+# with the old converted text left where it is and the converter not run.
+def test_converted_text_path_too_long_is_reported_as_such(game, tmp_path):
+    if WINE:
+        # 257 characters in all; the converted text's would be 261.
+        folder = "f" * (257 - len(game.shown(b"", b"").decode()) - len("\\ships.ini"))
+        name = "ships"
+    else:
+        folder, name = "Bin", "s" * (255 - len(".ini"))  # the longest file name there is
+    binary = game.ini(folder, name, b"BINI\nnickname = s\n")
+    if WINE:
+        assert len(game.shown(folder.encode(), (name + ".ini").encode())) == 257
+    old = binary.with_name(binary.name + ".txt") if WINE else None
+    if old:
+        old.write_bytes(b"nickname = old\n")
+    game.filelist(game.folder(folder.encode()) + b" " + name.encode() + b"\n")
+    log = tmp_path / "bini.log"
+    result = game.run(converter="standin", env_extra={"BINI_STANDIN_LOG": game.host_path(log)})
+    assert result.stderr.startswith(
+        b'brannoway: cannot convert "' + game.shown(folder.encode(), (name + ".ini").encode())
+        + b'": the path of its converted text is too long (')
+    assert result.stderr.count(b"\n") == 1
+    assert result.returncode == 2
+    assert read_log(log) == []
+    assert game.output(name) == b""
+    if old:
+        assert old.read_bytes() == b"nickname = old\n"

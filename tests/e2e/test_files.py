@@ -85,13 +85,27 @@ def test_name_with_a_folder_below_keeps_working(game):
     assert (game.cwd / "deeper" / "items.txt").read_bytes() == b"a\r\n"
 
 
+# Every spelling Windows takes for a device: it cuts a name at a colon and
+# at its first dot and drops trailing spaces, ignores case, and knows ports
+# with superscript digits. Neither the input nor the output is opened, and
+# the run goes on with the next file.
 @pytest.mark.skipif(not WINE, reason="device names are Windows's")
-@pytest.mark.parametrize("name", [b"con", b"NUL", b"aux.x", b"Com1", b"lpt9", b"sub\\prn"])
+@pytest.mark.parametrize("name", [
+    "con", "NUL", "aux.x", "Com1", "lpt9", "sub\\prn",
+    "nul:", "NuL:x", "nul :", "con. .", "aux  .log",
+    "COM\u00b9", "lpt\u00b3", "CONIN$", "conout$.x",
+])
 def test_device_names_are_refused(game, name):
-    game.filelist(game.folder(b"Sub") + b" " + name + b"\n")
+    game.ini("Sub", "items", b"[Item]\nnickname = a\n")
+    sub = game.folder(b"Sub")
+    game.filelist(sub + b" " + name.encode() + b"\n" + sub + b" items\n")
     result = game.run()
-    assert result.stderr == refused(game, name + b".txt", b"it names a device")
+    device = b"it names a device"
+    read_refusal = b'brannoway: will not read "' + game.shown(b"Sub", name.encode() + b".ini") + b'": ' + device + b"\n"
+    assert result.stderr.decode("cp1252") == (read_refusal + refused(game, name.encode() + b".txt", device)).decode()
     assert result.returncode == 2
+    assert game.output("items") == b"a\r\n"
+    assert sorted(p.name for p in game.cwd.iterdir()) == ["filelist.txt", "items.txt"]
 
 
 def make_undeletable(path):

@@ -217,3 +217,26 @@ def test_control_bytes_in_a_name_are_shown_escaped(game, name, shown):
     result = game.run()
     assert result.stderr.startswith(b'brannoway: cannot open "' + game.shown(b"Sub", shown + b".ini") + b'": ')
     assert result.stderr.count(b"\n") == result.stderr.count(b"brannoway: ")
+
+
+# A list saved as UTF-8 (as Notepad saves it), with or without a byte-order
+# mark, or on Windows in the ANSI code page: the same names, the same files.
+LIST_ENCODINGS = ["utf-8", "utf-8-sig"] + (["cp1252"] if WINE else [])
+
+
+@pytest.mark.parametrize("encoding", LIST_ENCODINGS)
+def test_list_in_any_encoding_names_the_same_files(game, encoding):
+    game.ini("Café", "Zoë", b"[Item]\nnickname = zoe\n")
+    game.ini("Sub", "items", b"[Item]\nnickname = a\n")
+    listing = game.folder("Café".encode()).decode() + " Zoë\n" + game.folder(b"Sub").decode() + " items\n"
+    game.filelist(listing.encode(encoding))
+    result = game.run()
+    assert result.stderr == b""
+    assert result.returncode == 0
+    assert sorted(p.name for p in game.cwd.glob("*.txt")) == ["Zoë.txt", "filelist.txt", "items.txt"]
+    assert game.output("Zoë") == b"zoe\r\n"
+    assert game.output("items") == b"a\r\n"
+    # In a pipe the Windows program writes the code page of its console, or
+    # without one the ANSI code page.
+    shown = "Processing Zoë.ini...Done!\n".encode("cp1252" if WINE else "utf-8")
+    assert result.stdout.startswith(BANNER + shown)

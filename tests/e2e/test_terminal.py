@@ -501,3 +501,68 @@ def test_ignored_signals_stay_ignored_at_a_key_wait(spawn, game, brannoway, sign
     child.send(b" ")
     expect_next(child, tty(ANSWERED_NO))
     finish(child)
+
+
+# Folders and names typed at the console in other alphabets reach the files
+# as typed, and the console line shows them so.
+@pytest.mark.parametrize("folder, name", [
+    pytest.param("Café", "items", id="folder"),
+    pytest.param("Sub", "Zoë", id="name"),
+    pytest.param("Книги", "žluť", id="beyond-the-code-pages"),
+])
+def test_screen_typed_names_in_any_alphabet(spawn, game, folder, name):
+    game.ini(folder, name, b"[Item]\nnickname = typed\n")
+    child = spawn(env_extra={"LANG": "C.UTF-8"})
+    screen = Screen(child)
+    screen.wait_for(screen_of(QUESTION))
+    screen.type(DEL, "Enter folder:\n>>")
+    typed_folder = game.folder(folder.encode()).decode()
+    screen.type(typed_folder.encode() + b"\r", f">>{typed_folder}\nEnter name:\n>>", as_key=False)
+    screen.type(name.encode() + b"\r", f">>{name}\nProcessing {name}.ini...Done!\nEnter blank field to exit\n"
+                "Enter folder:\n>>", as_key=False)
+    screen.type(b"\r", "\n\nDone!", as_key=False)
+    end_at_final_wait(child, b"q")
+    assert sorted(p.name for p in game.cwd.glob("*.txt")) == [name + ".txt"]
+    assert game.output(name) == b"typed\r\n"
+
+
+# Keys typed during the list pass, before the program's first read of a
+# key, wait unechoed for their prompts too: the terminal is in key mode
+# from the start (under Wine as well, where the console switches the
+# terminal only when it is first asked for input). On Linux the list pass
+# is too quick to type into; the typed-ahead test with a slow converter
+# covers keys typed before the first read there.
+@pytest.mark.skipif(not WINE, reason="a list pass slow enough to type into: Wine's console drawing")
+def test_screen_keys_typed_during_the_list_pass_wait_for_their_prompt(spawn, game):
+    exports = 40
+    folder = game.folder(b"Sub")
+    game.filelist((folder + b" items\n") * exports)
+    child = spawn()
+    screen = Screen(child)
+    while "Processing items.ini..." not in screen.text():
+        assert not screen.ended, screen.text()
+        screen.pump(0.02)
+    child.send(DEL + folder + b"\r" + b"items\r" + b"\r")
+    screen.pump(0.05)
+    assert "Any more files" not in screen.text(), "the list pass ended before the keys were typed"
+    screen.wait_for("\n\nDone!")
+    tail = expected_dialogue("")[len(screen_of(BANNER)):].format(folder=folder.decode())
+    assert screen.text().endswith("Processing items.ini...Done!\n" + tail)
+    end_at_final_wait(child, b"q")
+    assert game.output("items") == ITEMS_TXT
+
+
+# Characters beyond ASCII at the final wait. Windows: the console delivers
+# a key as its code page's character, so one the code page holds above 127
+# (é in code page 437) is passed over, and one it lacks (€, ж) comes as '?'
+# and ends the wait. Linux: such characters come as UTF-8 bytes above 127.
+def test_screen_final_wait_and_characters_beyond_ascii(spawn, game):
+    child = spawn(env_extra={"LANG": "C.UTF-8"})
+    screen = Screen(child)
+    screen.wait_for(screen_of(QUESTION))
+    screen.type(b" ", "Backspace - Yes\n\nDone!")
+    passed_over = ["é"] if WINE else ["é", "€", "ж"]
+    for character in passed_over:
+        assert screen.unchanged_after(character.encode())
+        assert not screen.ended, f"{character} ended the wait"
+    end_at_final_wait(child, "€".encode() if WINE else b"q")

@@ -1,0 +1,47 @@
+#pragma once
+// The program holds all text as UTF-8: names typed or listed, paths, and
+// messages. Each platform turns it into its own form at the edges (on
+// Windows, the wide file and console calls); on POSIX the bytes pass
+// unchanged.
+
+#include <cstddef>
+#include <cstdio>
+
+class apstring;
+
+// Tells, a block at a time, whether bytes are plain ASCII and whether they
+// are well-formed UTF-8 (no overlong forms, no surrogates, nothing above
+// U+10FFFF, no sequence cut off at the end).
+class Utf8Check {
+public:
+    void feed(const char* bytes, std::size_t size);
+    bool ascii() const { return ascii_; }
+    bool valid() const { return valid_ && expected_ == 0; }
+    // Invalid already, whatever follows.
+    bool broken() const { return !valid_; }
+
+private:
+    bool ascii_ = true;
+    bool valid_ = true;
+    int expected_ = 0;           // continuation bytes still to come
+    unsigned char low_ = 0x80;   // the range the next continuation byte must lie in
+    unsigned char high_ = 0xBF;
+};
+
+// How a list file is written: plain ASCII, UTF-8 with something beyond
+// ASCII, or neither, which is taken for the system's own code page (the
+// ANSI code page on Windows).
+enum class ListEncoding { ascii, utf8, codePage };
+
+// Reads the file in blocks, up to the byte 0x1A that ends it as text. A
+// file that cannot be read counts as ASCII: it delivers nothing anyway.
+ListEncoding encodingOfList(const apstring& path);
+
+// A line of a list in the given encoding, made UTF-8 in place. Nothing to
+// do on POSIX, where names are the file system's bytes as they stand.
+void listTextToUtf8(apstring& text, ListEncoding encoding);
+
+// Writes UTF-8 text to standard output or standard error so that it shows
+// as the characters it holds (see the platforms' notes).
+void showText(std::FILE* stream, const char* text, std::size_t size);
+void showText(std::FILE* stream, const apstring& text);
