@@ -81,7 +81,7 @@ int main() {
     printBanner();
 
     TextStream list(listFileName);  // open until the program ends
-    protectFromExports(list);
+    protectFromExports(list, listFileName);
     bool allExported = exportListedFiles(list);
 
     std::fputs("\nAny more files to process?\n  Spacebar - No\n  Backspace - Yes", stdout);

@@ -13,6 +13,8 @@ class TextStream;
 // on a file the run is reading is refused before anything is emptied.
 bool exportFile(const apstring& folder, const apstring& name);
 
-// Marks the file open in stream as one that no export may write over (the
-// list file, read for the whole run).
-void protectFromExports(const TextStream& stream);
+// Marks the file open in stream, and whatever file name names at the time
+// of each export, as ones that no export may write over (the list file,
+// read for the whole run). Standard input, when it is a file, is never
+// written over either.
+void protectFromExports(const TextStream& stream, const apstring& name);
