@@ -32,3 +32,10 @@ bool readKeyboardLine(std::string& line);
 // edits lines itself, it is in its line mode in between.
 void startTypedLine();
 void endTypedLine();
+
+// Around another program that shares the console (the converter): while
+// it runs, Enter ends a line it reads, and keys typed ahead for the
+// dialogue still wait for it. Afterwards the keyboard is in key mode
+// again, whatever the program did to the console's settings.
+void lendKeyboard();
+void takeKeyboardBack();

@@ -151,3 +151,14 @@ int readKeyboardKey() {
         if (const int key = keyOfEvent(record)) return key;
     }
 }
+
+// The converter reads the console in line mode: Enter ends its line, and
+// the console echoes only while it reads, so keys typed ahead for the
+// dialogue wait unechoed as before.
+void lendKeyboard() {
+    if (keyboardTaken) ::SetConsoleMode(console(), lineMode());
+}
+
+void takeKeyboardBack() {
+    if (keyboardTaken) ::SetConsoleMode(console(), keyMode());
+}

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/keyboard.h"
 #include "export/problems.h"
 #include "export/process.h"
 #include "text/apstring.h"
@@ -36,7 +37,9 @@ bool convertBinaryIni(TextStream& input, apstring& inputPath, Problems& problems
         return false;
     }
 
+    lendKeyboard();
     const ProgramEnd end = runProgram("bini", inputPath);
+    takeKeyboardBack();
     switch (end.how) {
     case ProgramEnd::How::notStarted:
         problems.add("cannot start bini for", inputPath, errorText(end.code));
