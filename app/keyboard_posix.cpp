@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <iterator>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -175,13 +176,17 @@ bool keyboardTypesLines() {
     return keyboardOpened && ::isatty(STDIN_FILENO) && ::tcgetsid(STDIN_FILENO) == ::getsid(0);
 }
 
-bool readKeyboardLine(std::string& line) {
+bool readKeyboardLine(std::string& line, int startColumn) {
     line.clear();
     if (linesEnded) return false;
     const EditingCharacters characters{characterOf(userSettings.c_cc[VKILL]),
                                        characterOf(userSettings.c_cc[VWERASE]),
                                        characterOf(userSettings.c_cc[VEOF])};
     LineEdit edit;
+    edit.startColumn = startColumn;
+    winsize size{};
+    if (::ioctl(terminal(), TIOCGWINSZ, &size) == 0) edit.width = size.ws_col;
+    edit.utf8 = (userSettings.c_iflag & IUTF8) != 0;  // the terminal's own word on it
     while (!edit.done) {
         const int key = readKeyboardKey();
         if (key < 0) {

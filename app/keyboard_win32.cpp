@@ -117,7 +117,7 @@ bool keyboardAttached() { return console() != INVALID_HANDLE_VALUE; }
 // The console edits typed lines itself; they come through standard input.
 bool keyboardTypesLines() { return false; }
 
-bool readKeyboardLine(std::string& line) {
+bool readKeyboardLine(std::string& line, int) {
     line.clear();
     return false;
 }

@@ -237,6 +237,33 @@ def test_typed_line_is_edited_by_terminal(spawn, game, keys, echo):
     assert game.output("items") == ITEMS_TXT
 
 
+# Ctrl-Z on a typed folder ends the input: the folder is taken, and the
+# name prompt that follows ends at once, as with an empty name.
+@native_only
+def test_ctrl_z_on_a_typed_folder_ends_the_typed_pairs(spawn, game):
+    child = start_at_question(spawn)
+    child.send(DEL)
+    expect_next(child, tty(ANSWERED_YES))
+    child.send(b"Sub\x1a")
+    expect_next(child, tty(b"Sub\nEnter name:\n>>\nDone!"))
+    finish(child)
+    assert not (game.cwd / "items.txt").exists()
+
+
+# On a terminal that is not in UTF-8 mode each byte is a character: one
+# Backspace takes back one byte, whatever its value.
+@native_only
+def test_backspace_takes_one_byte_on_a_terminal_not_in_utf8_mode(spawn, game, brannoway):
+    child = spawn_in_shell(spawn, brannoway, 'stty -iutf8; "$0"')
+    expect_next(child, tty(BANNER + QUESTION))
+    await_key_read(child)
+    child.send(DEL)
+    expect_next(child, tty(ANSWERED_YES))
+    type_pair(child, b"Sub\xb5" + DEL + b"\r", b"Sub\xb5\b \b\r\n")
+    finish(child)
+    assert game.output("items") == ITEMS_TXT
+
+
 # A signal while the program waits at the closing question: the terminal's
 # settings are back as they were, and the signal still ends the program.
 # Every signal whose default action ends a program, those that dump core
@@ -458,6 +485,23 @@ def test_screen_typed_ahead_keys_wait_for_their_prompt(spawn, game, when):
     assert screen.text() == expected_dialogue(converted).format(folder=folder.decode())
     end_at_final_wait(child, b"q")
     assert game.output("items") == ITEMS_TXT
+
+
+# Erasing keeps the screen the line that will be used: back across a row
+# the line wrapped onto, and over a Tab, which takes several columns.
+@native_only
+@pytest.mark.parametrize("keys", [
+    pytest.param(b"Sub" + b"x" * 40 + DEL * 40 + b"\r", id="wrapped-rows"),
+    pytest.param(b"Su\t" + DEL + b"b\r", id="tab"),
+    pytest.param(b"Sub\tjunk\x17" + DEL + b"\r", id="word-erase-to-a-tab"),
+    pytest.param(b"Su" + b"\t" * 5 + b"xyz" + b"\x15Sub\r", id="kill-tabs-across-rows"),
+])
+def test_screen_shows_the_edited_line(spawn, game, keys):
+    child = spawn(columns=20)
+    screen = Screen(child, columns=20)
+    screen.wait_for("Backspace - Yes")
+    screen.type(DEL, "Enter folder:\n>>")
+    screen.type(keys, "Enter folder:\n>>Sub\nEnter name:\n>>")
 
 
 # A converter that reads a line from the console gets it when Enter is
