@@ -12,6 +12,9 @@
 
 namespace {
 
+// Typed lines are read right after the dialogue's prompt, ">>".
+constexpr int promptColumns = 2;
+
 // A key from the keyboard as single codes: a two-code key gives its
 // prefix now and its second code at the next call.
 int nextKeyboardCode() {
@@ -70,7 +73,7 @@ int waitKeyIn(const char* keys) {
 void readTypedLine(apstring& value) {
     if (keyboardTypesLines()) {
         std::string line;
-        readKeyboardLine(line);
+        readKeyboardLine(line, promptColumns);
         value = "";
         value.appendChars(line.data(), static_cast<std::int32_t>(line.size()));
         return;

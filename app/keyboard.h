@@ -25,8 +25,9 @@ int readKeyboardKey();
 bool keyboardTypesLines();
 
 // Reads one typed line with echo and line editing, without its line end.
-// False (and an empty line) once the input has ended.
-bool readKeyboardLine(std::string& line);
+// startColumn: the screen column the cursor stands in as it starts (after
+// the prompt). False (and an empty line) once the input has ended.
+bool readKeyboardLine(std::string& line, int startColumn);
 
 // Brackets a read of a typed line from standard input: where the console
 // edits lines itself, it is in its line mode in between.

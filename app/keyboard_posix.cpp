@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <iterator>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -53,13 +54,26 @@ void takeAgain() {
     if (::tcsetattr(terminal(), TCSANOW, &keySettings) == 0) keyModeHeld = 1;
 }
 
-constexpr int endingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the program, those that dump
+// core included: the terminal is put back before the program ends. The
+// real-time signals, which end it too, are added where they are handled.
+constexpr int endingSignals[] = {
+    SIGINT,  SIGQUIT, SIGTERM, SIGHUP,  SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM,
+    SIGPROF, SIGPOLL, SIGSYS,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,  SIGILL,  SIGSEGV,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
 
 void putBackAndEnd(int signal) {
     putBack();
     ::signal(signal, SIG_DFL);
     // The signal is blocked while its handler runs; it takes its usual
-    // effect as soon as the handler returns.
+    // effect as soon as the handler returns. A fault (SIGSEGV and the
+    // like) happens again when the handler returns, now with that effect.
     ::raise(signal);
 }
 
@@ -89,7 +103,9 @@ void handle(int signal, void (*handler)(int)) {
     struct sigaction action {};
     struct sigaction previous {};
     ::sigaction(signal, nullptr, &previous);
-    if (previous.sa_handler == SIG_IGN) return;  // nohup and the like: stays ignored
+    // Ignored (nohup and the like) stays ignored; a handler someone else
+    // installed (a sanitizer's for faults) stays theirs.
+    if (previous.sa_handler != SIG_DFL) return;
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -137,6 +153,7 @@ void openKeyboard() {
     keySettings.c_cc[VTIME] = 0;
     keySettings.c_cc[VSUSP] = _POSIX_VDISABLE;  // Ctrl-Z is a key, as at a console
     for (const int signal : endingSignals) handle(signal, putBackAndEnd);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) handle(signal, putBackAndEnd);
     handle(SIGTSTP, putBackAndStop);
     handle(SIGCONT, continued);
     std::atexit(putBack);
@@ -159,13 +176,17 @@ bool keyboardTypesLines() {
     return keyboardOpened && ::isatty(STDIN_FILENO) && ::tcgetsid(STDIN_FILENO) == ::getsid(0);
 }
 
-bool readKeyboardLine(std::string& line) {
+bool readKeyboardLine(std::string& line, int startColumn) {
     line.clear();
     if (linesEnded) return false;
     const EditingCharacters characters{characterOf(userSettings.c_cc[VKILL]),
                                        characterOf(userSettings.c_cc[VWERASE]),
                                        characterOf(userSettings.c_cc[VEOF])};
     LineEdit edit;
+    edit.startColumn = startColumn;
+    winsize size{};
+    if (::ioctl(terminal(), TIOCGWINSZ, &size) == 0) edit.width = size.ws_col;
+    edit.utf8 = (userSettings.c_iflag & IUTF8) != 0;  // the terminal's own word on it
     while (!edit.done) {
         const int key = readKeyboardKey();
         if (key < 0) {
@@ -189,3 +210,4 @@ bool readKeyboardLine(std::string& line) {
 // anywhere else need no mode.
 void startTypedLine() {}
 void endTypedLine() {}
+

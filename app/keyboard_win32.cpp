@@ -124,7 +124,7 @@ bool keyboardAttached() { return console() != INVALID_HANDLE_VALUE; }
 // The console edits typed lines itself; they come through standard input.
 bool keyboardTypesLines() { return false; }
 
-bool readKeyboardLine(std::string& line) {
+bool readKeyboardLine(std::string& line, int) {
     line.clear();
     return false;
 }
@@ -158,3 +158,4 @@ int readKeyboardKey() {
         if (const int key = keyOfEvent(record)) return key;
     }
 }
+

@@ -4,20 +4,80 @@
 
 namespace {
 
-constexpr char rubOut[] = "\b \b";
+constexpr int tabStop = 8;
 
 bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-// Takes back the last character (all bytes of a UTF-8 one, which the
-// terminal shows as one) and returns what erases it on the screen.
-std::string eraseOne(std::string& line) {
-    if (line.empty()) return "";
-    while (line.size() > 1 && isContinuationByte(line.back())) line.pop_back();
-    line.pop_back();
-    return rubOut;
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The cursor's place: columns from the start of the first row.
+int place(const LineEdit& edit) { return edit.startColumn + edit.cursor; }
+
+// After a character in a row's last column, the terminal holds the cursor
+// there until the next character (or wraps at once, on some). A space and
+// a Backspace put it at the start of the next row on either kind. That is
+// done once the character is complete: before the next one, or an erase.
+void settleAtRowEnd(LineEdit& edit, std::string& echo) {
+    if (!edit.rowFilled) return;
+    echo += " \b";
+    edit.rowFilled = false;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool atRowStart(const LineEdit& edit) { return edit.width > 0 && place(edit) > 0 && place(edit) % edit.width == 0; }
+
+// Takes one column back from the screen. At the start of a row, the
+// column is the last one of the row above.
+void eraseColumn(LineEdit& edit, std::string& echo) {
+    settleAtRowEnd(edit, echo);
+    if (atRowStart(edit)) {
+        echo += "\x1b[A\x1b[" + std::to_string(edit.width) + "G\x1b[K";
+    } else {
+        echo += "\b \b";
+    }
+    --edit.cursor;
+}
+
+// Takes back the last character (all bytes of a UTF-8 one, which such a
+// terminal shows as one) and what shows of it on the screen.
+void eraseOne(LineEdit& edit, std::string& echo) {
+    std::string& line = edit.line;
+    if (line.empty()) return;
+    int shown = 0;
+    if (edit.utf8) {
+        while (line.size() > 1 && isContinuationByte(line.back())) {
+            shown += edit.columns.back();
+            line.pop_back();
+            edit.columns.pop_back();
+        }
+    }
+    shown += edit.columns.back();
+    line.pop_back();
+    edit.columns.pop_back();
+    for (; shown > 0; --shown) eraseColumn(edit, echo);
+}
+
+// Adds a byte to the line and shows it.
+void typeByte(LineEdit& edit, char c, std::string& echo) {
+    int shown = 1;
+    if (c == '\t') {
+        settleAtRowEnd(edit, echo);
+        const int column = edit.width > 0 ? place(edit) % edit.width : place(edit);
+        shown = tabStop - column % tabStop;
+        if (edit.width > 0 && column + shown > edit.width) shown = edit.width - column;
+        echo.append(static_cast<std::size_t>(shown), ' ');
+    } else {
+        if (edit.utf8 && isContinuationByte(c)) {
+            shown = 0;
+        } else {
+            settleAtRowEnd(edit, echo);
+        }
+        echo += c;
+    }
+    edit.line += c;
+    edit.columns.push_back(shown);
+    edit.cursor += shown;
+    if (shown > 0 && atRowStart(edit)) edit.rowFilled = true;
+}
 
 }  // namespace
 
@@ -38,17 +98,20 @@ std::string applyKey(LineEdit& edit, int key, const EditingCharacters& character
         if (line.empty()) edit.done = edit.inputEnded = true;
         return "";
     }
-    if (key == 8 || key == 127) return eraseOne(line);
+    if (key == 8 || key == 127) {
+        eraseOne(edit, echo);
+        return echo;
+    }
     if (key == characters.kill) {
-        while (!line.empty()) echo += eraseOne(line);
+        while (!line.empty()) eraseOne(edit, echo);
         return echo;
     }
     if (key == characters.wordErase) {
-        while (!line.empty() && isBlank(line.back())) echo += eraseOne(line);
-        while (!line.empty() && !isBlank(line.back())) echo += eraseOne(line);
+        while (!line.empty() && isBlank(line.back())) eraseOne(edit, echo);
+        while (!line.empty() && !isBlank(line.back())) eraseOne(edit, echo);
         return echo;
     }
     if (key < 32 && key != '\t') return "";  // other control characters
-    line += static_cast<char>(key);
-    return std::string(1, static_cast<char>(key));
+    typeByte(edit, static_cast<char>(key), echo);
+    return echo;
 }

@@ -6,8 +6,14 @@
 // end-of-file character on an empty line ends the input, as does Ctrl-Z
 // (0x1A), which ends the input in text mode anywhere. Arrows and other
 // keys without a character are ignored.
+//
+// What the screen shows stays the line that will be used: a Tab is echoed
+// as the spaces to the next tab stop and taken back whole, a line that
+// wraps onto further rows is taken back across them, and on a terminal
+// that is not in UTF-8 mode every byte is a character of its own.
 
 #include <string>
+#include <vector>
 
 // The terminal's kill, word-erase and end-of-file characters, -1 for none.
 struct EditingCharacters {
@@ -20,6 +26,17 @@ struct LineEdit {
     std::string line;
     bool done = false;        // the line is complete
     bool inputEnded = false;  // and nothing more can be typed
+
+    // The screen: the column the line starts in, the terminal's width in
+    // columns (0 when unknown: no row is then taken to wrap), and whether
+    // the terminal reads UTF-8, showing a multi-byte character in one column.
+    int startColumn = 0;
+    int width = 0;
+    bool utf8 = true;
+
+    std::vector<int> columns;  // per byte of line: the columns it takes on screen
+    int cursor = 0;            // columns from the start of the first row
+    bool rowFilled = false;    // the last character took a row's last column
 };
 
 // Applies one key (a character code, or packed codes as keycodes.h makes

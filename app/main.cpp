@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
     reportMissingDataRoot(options.dataRoot);
 
     TextStream list(listFileName);  // open until the program ends
-    protectFromExports(list);
+    protectFromExports(list, listFileName);
     bool allExported = exportListedFiles(options.dataRoot, list);
 
     std::fputs("\nAny more files to process?\n  Spacebar - No\n  Backspace - Yes", stdout);

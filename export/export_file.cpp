@@ -13,12 +13,17 @@
 
 namespace {
 
+// Files the run reads throughout: by the identity of the file opened, and
+// by name, since the name may come to stand for another file meanwhile
+// (an editor saves by writing a new file and renaming it over the old).
 std::vector<FileId> protectedFiles;
+std::vector<apstring> protectedNames;
 
 const char* refusalOfPlace(const apstring& outputPath) {
     switch (placeOfOutput(outputPath)) {
     case OutputPlace::outside: return "it is outside the current folder";
     case OutputPlace::device: return "it names a device";
+    case OutputPlace::notRegular: return "it is not a regular file";
     case OutputPlace::inside: break;
     }
     return nullptr;
@@ -29,17 +34,27 @@ bool isOpenIn(const TextStream& stream, const FileId& id) {
     return stream.file() != noFile && identityOf(stream.file(), open) == 0 && open == id;
 }
 
+bool pathIs(const apstring& path, const FileId& id) {
+    FileId named;
+    return identityOfPath(path, named) == 0 && named == id;
+}
+
 // Whether the output path leads to a file this export or the run reads:
-// the list, the input, or the input's converted text. Told by identity,
-// so that no other name or link for them slips through.
+// the list (the file open and what its name names now), standard input
+// when it is a file, the input, or the input's converted text. Told by
+// identity, so that no other name or link for them slips through.
 bool outputIsRead(const apstring& outputPath, const TextStream& input, const apstring& inputPath) {
     FileId output;
     if (identityOfPath(outputPath, output) != 0) return false;  // not there yet: nothing to lose
     for (const FileId& id : protectedFiles)
         if (id == output) return true;
-    FileId converted;
-    return isOpenIn(input, output) ||
-           (identityOfPath(convertedTextPath(inputPath), converted) == 0 && converted == output);
+    for (const apstring& name : protectedNames)
+        if (pathIs(name, output)) return true;
+    FileId standardInput;
+    if (standardInputHandle() != noFile && identityOf(standardInputHandle(), standardInput) == 0 &&
+        standardInput == output)
+        return true;
+    return isOpenIn(input, output) || pathIs(convertedTextPath(inputPath), output);
 }
 
 constexpr char readRefusal[] = "the run is reading that file";
@@ -54,9 +69,10 @@ bool finish(const Problems& problems) {
 
 }  // namespace
 
-void protectFromExports(const TextStream& stream) {
+void protectFromExports(const TextStream& stream, const apstring& name) {
     FileId id;
     if (stream.file() != noFile && identityOf(stream.file(), id) == 0) protectedFiles.push_back(id);
+    protectedNames.push_back(name);
 }
 
 bool exportFile(const apstring& dataRoot, const apstring& folder, const apstring& name) {

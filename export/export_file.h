@@ -15,6 +15,8 @@ class TextStream;
 // below it are matched as pathBelow matches them.
 bool exportFile(const apstring& dataRoot, const apstring& folder, const apstring& name);
 
-// Marks the file open in stream as one that no export may write over (the
-// list file, read for the whole run).
-void protectFromExports(const TextStream& stream);
+// Marks the file open in stream, and whatever file name names at the time
+// of each export, as ones that no export may write over (the list file,
+// read for the whole run). Standard input, when it is a file, is never
+// written over either.
+void protectFromExports(const TextStream& stream, const apstring& name);

@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "text/apstring.h"
@@ -13,7 +14,39 @@
 
 extern char** environ;
 
-ProgramEnd runProgram(const char* program, const apstring& argument) {
+namespace {
+
+// The terminal lent to the program for the time it runs: a line it reads
+// ends with Enter even in our key mode (which leaves CR as it is), and
+// afterwards the terminal is set as it was, whatever the program did to
+// it. Nothing is touched while we run in the background, where setting the
+// terminal would stop us.
+class TerminalLoan {
+public:
+    TerminalLoan() : fd_(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)) {
+        if (fd_ < 0) return;
+        if (!inForeground() || ::tcgetattr(fd_, &saved_) != 0) return;
+        held_ = true;
+        termios lent = saved_;
+        if (!(lent.c_lflag & ICANON)) lent.c_iflag |= ICRNL;
+        ::tcsetattr(fd_, TCSANOW, &lent);
+    }
+    ~TerminalLoan() {
+        if (held_ && inForeground()) ::tcsetattr(fd_, TCSANOW, &saved_);
+        if (fd_ >= 0) ::close(fd_);
+    }
+    TerminalLoan(const TerminalLoan&) = delete;
+    TerminalLoan& operator=(const TerminalLoan&) = delete;
+
+private:
+    bool inForeground() const { return ::tcgetpgrp(fd_) == ::getpgrp(); }
+
+    int fd_;
+    bool held_ = false;
+    termios saved_{};
+};
+
+ProgramEnd runAndWait(const char* program, const apstring& argument) {
     std::string path;
     if (const int error = systemPath(argument, path)) return {ProgramEnd::How::notStarted, error};
     std::string name = program;
@@ -41,4 +74,11 @@ ProgramEnd runProgram(const char* program, const apstring& argument) {
     }
     if (WIFSIGNALED(status)) return {ProgramEnd::How::signalled, WTERMSIG(status)};
     return {ProgramEnd::How::exited, WEXITSTATUS(status)};
+}
+
+}  // namespace
+
+ProgramEnd runProgram(const char* program, const apstring& argument) {
+    const TerminalLoan loan;
+    return runAndWait(program, argument);
 }

@@ -107,9 +107,44 @@ bool findProgram(const char* program, std::wstring& found) {
     return false;
 }
 
+// The console lent to the program for the time it runs: in line mode, so
+// that a line it reads is edited, echoed and ended by Enter, and
+// afterwards in the mode it was in (our key mode), whatever the program
+// did to it.
+class ConsoleLoan {
+public:
+    ConsoleLoan()
+        : input_(::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr)) {
+        if (input_ == INVALID_HANDLE_VALUE || !::GetConsoleMode(input_, &saved_)) return;
+        held_ = true;
+        ::SetConsoleMode(input_, saved_ | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT);
+    }
+    ~ConsoleLoan() {
+        if (held_) ::SetConsoleMode(input_, saved_);
+        if (input_ != INVALID_HANDLE_VALUE) ::CloseHandle(input_);
+    }
+    ConsoleLoan(const ConsoleLoan&) = delete;
+    ConsoleLoan& operator=(const ConsoleLoan&) = delete;
+
+private:
+    HANDLE input_;
+    DWORD saved_ = 0;
+    bool held_ = false;
+};
+
+ProgramEnd runAndWait(const char* program, const apstring& argument);
+
 }  // namespace
 
 ProgramEnd runProgram(const char* program, const apstring& argument) {
+    const ConsoleLoan loan;
+    return runAndWait(program, argument);
+}
+
+namespace {
+
+ProgramEnd runAndWait(const char* program, const apstring& argument) {
     std::string path;
     if (const int error = systemPath(argument, path)) return {ProgramEnd::How::notStarted, error};
     std::wstring programPath;
@@ -158,3 +193,5 @@ ProgramEnd runProgram(const char* program, const apstring& argument) {
     ::CloseHandle(child.hProcess);
     return end;
 }
+
+}  // namespace

@@ -54,6 +54,9 @@ TEST(LineEditor, EditsAsATerminalDoes) {
         {"keys without a character are ignored", {'a', packCodes(224, 72), packCodes(0, 59), '\r'}, {"a", "a\n", true,
                                                                                                    false}},
         {"nothing after the end", keysOf("a\rb"), {"a", "a\n", true, false}},
+        {"tab is typed", keysOf("a\tb\r"), {"a\tb", "a       b\n", true, false}},
+        {"word erase stops at a tab", keysOf("my\tword\x17ok\r"), {"my\tok", "my      word" + rub + rub + rub + rub
+                                                                        + "ok\n", true, false}},
     };
     for (const Case& c : cases) {
         const Typed typed = type(c.keys);
@@ -61,6 +64,57 @@ TEST(LineEditor, EditsAsATerminalDoes) {
         EXPECT_EQ(typed.echo, c.typed.echo) << c.name;
         EXPECT_EQ(typed.done, c.typed.done) << c.name;
         EXPECT_EQ(typed.inputEnded, c.typed.inputEnded) << c.name;
+    }
+}
+
+// What the screen shows as keys are typed on a terminal of the given width
+// (the line starting after a two-column prompt) and in UTF-8 mode or not.
+struct Screen {
+    int width;
+    bool utf8;
+};
+
+Typed typeAt(const Screen& screen, const std::string& keys) {
+    LineEdit edit;
+    edit.startColumn = 2;
+    edit.width = screen.width;
+    edit.utf8 = screen.utf8;
+    std::string echo;
+    for (const int key : keysOf(keys)) echo += applyKey(edit, key, EditingCharacters{0x15, 0x17, 0x04});
+    return {edit.line, echo, edit.done, edit.inputEnded};
+}
+
+TEST(LineEditor, KeepsTheScreenTrue) {
+    struct Case {
+        const char* name;
+        Screen screen;
+        std::string keys;
+        std::string line;
+        std::string echo;
+    };
+    const std::string rub = "\b \b";
+    const std::string upToRowEnd = "\x1b[A\x1b[10G\x1b[K";  // the last column of the row above, cleared
+    const std::vector<Case> cases = {
+        {"tab erased whole", {80, true}, "a\t\x7f", "a", "a     " + rub + rub + rub + rub + rub},
+        {"tab stops count from the row's start", {80, true}, "abcde\t\x7f", "abcde", "abcde " + rub},
+        {"row filled: cursor put on the next row to erase", {10, true}, "abcdefgh\x7f", "abcdefg",
+         "abcdefgh \b" + upToRowEnd},
+        {"erasing back across a wrapped row", {10, true}, "abcdefghij\x7f\x7f\x7f", "abcdefg",
+         "abcdefgh \bij" + rub + rub + upToRowEnd},
+        {"kill across rows", {10, true}, "abcdefghi\x15", "",
+         "abcdefgh \bi" + rub + upToRowEnd + rub + rub + rub + rub + rub + rub + rub},
+        {"tab at the row's end fills it only", {10, true}, "abcdefg\t\x7f", "abcdefg", "abcdefg  \b" + upToRowEnd},
+        {"typing on after an erase at a row's end", {10, true}, "abcdefghi\x7f\x7fxy", "abcdefgxy",
+         "abcdefgh \bi" + rub + upToRowEnd + "x \by"},
+        {"utf-8 character is one column", {10, true}, "abcdefg\xc3\xa9\x7f", "abcdefg",
+         "abcdefg\xc3\xa9 \b" + upToRowEnd},
+        {"not utf-8: every byte is a character", {80, false}, "ab\xb5\x7f", "ab", "ab\xb5" + rub},
+        {"not utf-8: erased one by one", {80, false}, "a\xc3\xa9\x7f\x7f", "a", "a\xc3\xa9" + rub + rub},
+    };
+    for (const Case& c : cases) {
+        const Typed typed = typeAt(c.screen, c.keys);
+        EXPECT_EQ(typed.line, c.line) << c.name;
+        EXPECT_EQ(typed.echo, c.echo) << c.name;
     }
 }
 

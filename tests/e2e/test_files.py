@@ -4,11 +4,12 @@ text that cannot be replaced is never passed off as new, and the converter
 never takes the script's answers."""
 
 import os
+import socket
 import subprocess
 
 import pytest
 
-from conftest import BANNER, QUESTION, WINE, native_only
+from conftest import BANNER, QUESTION, WINE, from_text_mode, native_only, program_command
 
 AFTER_NO = QUESTION + b"\n\nDone!\n"
 
@@ -147,3 +148,141 @@ def test_converter_does_not_read_the_scripts_answers(game, tmp_path):
     assert game.output("ships") == b"s\r\n"
     assert game.output("items") == b"a\r\n"
     assert log.read_bytes().split(b"\0")[2] == b""  # the converter read nothing
+
+
+def reading_from(path):
+    """A preexec_fn that gives the program the file at path as its standard
+    input in place of the script's pipe."""
+    fd = os.open(path, os.O_RDONLY)
+    return lambda: os.dup2(fd, 0)
+
+
+# Under Wine the standard input handed down from Linux does not yet compare
+# equal to the same file opened by its name, so the file is not recognised.
+@pytest.mark.xfail(WINE, reason="Wine: identity of an inherited standard input", strict=True)
+def test_standard_input_that_is_a_file_is_not_written(game):
+    game.ini("Sub", "answers", b"[Item]\nnickname = a\n")
+    answers = game.cwd / "answers.txt"
+    typed = b"\b" + game.folder(b"Sub") + b"\nanswers\n\n"
+    answers.write_bytes(typed)
+    result = game.run(preexec_fn=reading_from(answers))
+    assert result.stderr == refused(game, b"answers.txt", READING)
+    assert result.returncode == 2
+    assert answers.read_bytes() == typed
+
+
+def test_list_saved_again_while_the_program_waits_is_not_written(game, brannoway):
+    """An editor saves by writing a new file and renaming it over the old:
+    the list's name then names a file the program never opened."""
+    game.ini("Sub", "filelist", b"[Item]\nnickname = never\n")
+    game.filelist(b"")
+    env = {**os.environ, **game.env_vars}
+    env.pop("WINEPATH", None)
+    child = subprocess.Popen(program_command(brannoway), cwd=game.cwd, stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, start_new_session=True)
+    try:
+        shown = b""
+        while b"Backspace - Yes" not in shown:
+            part = child.stdout.read1(4096)
+            assert part, shown
+            shown += part
+        saved = b"Sub other\n"
+        (game.cwd / "filelist.new").write_bytes(saved)
+        os.replace(game.cwd / "filelist.new", game.cwd / "filelist.txt")
+        _, errors = child.communicate(b"\b" + game.folder(b"Sub") + b"\nfilelist\n\n", timeout=60)
+    finally:
+        child.kill()
+    if WINE:
+        errors = from_text_mode(errors)
+    assert errors == refused(game, b"filelist.txt", READING)
+    assert child.returncode == 2
+    assert (game.cwd / "filelist.txt").read_bytes() == saved
+
+
+@native_only
+def test_symbolic_links_to_files_being_read_are_refused(game):
+    """Symbolic links as well as hard links: to the list, to standard input,
+    and to the game's file (which, depending on where the data lies, is
+    refused as read or as outside; either way it is kept)."""
+    items = game.ini("Sub", "items", b"[Item]\nnickname = a\n")
+    for name in ("mylist", "typed"):
+        game.ini("Sub", name, b"[Item]\nnickname = x\n")
+    sub = game.folder(b"Sub")
+    listing = sub + b" mylist\n" + sub + b" typed\n" + sub + b" items\n"
+    game.filelist(listing)
+    typed = game.cwd / "answers"
+    typed.write_bytes(b" ")
+    os.symlink("filelist.txt", game.cwd / "mylist.txt")
+    os.symlink("answers", game.cwd / "typed.txt")
+    os.symlink(items, game.cwd / "items.txt")
+    result = game.run(preexec_fn=reading_from(typed))
+    lines = result.stderr.splitlines(keepends=True)
+    assert lines[:2] == [refused(game, b"mylist.txt", READING), refused(game, b"typed.txt", READING)]
+    assert lines[2] in (refused(game, b"items.txt", READING), refused(game, b"items.txt", OUTSIDE))
+    assert len(lines) == 3
+    assert result.returncode == 2
+    assert (game.cwd / "filelist.txt").read_bytes() == listing
+    assert typed.read_bytes() == b" "
+    assert items.read_bytes() == b"[Item]\nnickname = a\n"
+
+
+def make_links_leaving(game):
+    outside = game.cwd.parent / "outside"
+    outside.mkdir()
+    (outside / "victim.txt").write_bytes(b"mine\n")
+    os.symlink("../outside/victim.txt", game.cwd / "w.txt")
+    os.symlink("../outside", game.cwd / "linkdir")
+    os.symlink(outside / "victim.txt", game.cwd / "absolute.txt")
+    os.symlink("w.txt", game.cwd / "hop.txt")
+    os.symlink("../outside/new.txt", game.cwd / "dangling.txt")
+    (game.cwd / "deeper").mkdir()
+    os.symlink("../../outside/victim.txt", game.cwd / "deeper" / "up.txt")
+    return outside
+
+
+@native_only
+@pytest.mark.parametrize("name", [b"w", b"linkdir/z", b"linkdir\\victim", b"absolute", b"hop", b"dangling",
+                                  b"deeper\\up"])
+def test_symbolic_links_leading_outside_are_refused(game, name):
+    outside = make_links_leaving(game)
+    game.ini("Sub", name.decode().replace("\\", "/"), b"[Item]\nnickname = a\n")
+    game.filelist(game.folder(b"Sub") + b" " + name + b"\n")
+    result = game.run()
+    assert result.stderr == refused(game, name + b".txt", OUTSIDE)
+    assert result.returncode == 2
+    assert sorted(p.name for p in outside.iterdir()) == ["victim.txt"]
+    assert (outside / "victim.txt").read_bytes() == b"mine\n"
+
+
+@native_only
+@pytest.mark.parametrize("name, written", [
+    pytest.param(b"inlink\\items", "deeper/items.txt", id="folder-link"),
+    pytest.param(b"same", "deeper/real.txt", id="file-link"),
+    pytest.param(b"deeper\\back", "back-target.txt", id="up-and-back"),
+])
+def test_symbolic_links_staying_inside_keep_working(game, name, written):
+    (game.cwd / "deeper").mkdir()
+    os.symlink("deeper", game.cwd / "inlink")
+    os.symlink("deeper/real.txt", game.cwd / "same.txt")
+    os.symlink("../back-target.txt", game.cwd / "deeper" / "back.txt")
+    game.ini("Sub", name.decode().replace("\\", "/"), b"[Item]\nnickname = a\n")
+    game.filelist(game.folder(b"Sub") + b" " + name + b"\n")
+    result = game.run()
+    assert result.returncode == 0, result.stderr
+    assert (game.cwd / written).read_bytes() == b"a\r\n"
+
+
+@native_only
+@pytest.mark.parametrize("kind", ["fifo", "socket"])
+def test_output_that_is_no_regular_file_is_refused_without_opening(game, kind):
+    game.ini("Sub", "items", b"[Item]\nnickname = a\n")
+    game.filelist(game.folder(b"Sub") + b" items\n")
+    path = game.cwd / "items.txt"
+    if kind == "fifo":
+        os.mkfifo(path)
+    else:
+        listener = socket.socket(socket.AF_UNIX)
+        listener.bind(str(path))
+    result = game.run(timeout=20)  # opening a FIFO for writing would wait for a reader
+    assert result.stderr == refused(game, b"items.txt", b"it is not a regular file")
+    assert result.returncode == 2

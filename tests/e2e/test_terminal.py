@@ -117,8 +117,15 @@ def finish(child, final_key=b"q"):
 AROUND_PROGRAM = 'stty -echoe; stty -g > before.txt; "$0"; echo "status=$?"; stty -g > after.txt'
 
 
+# Python ignores SIGPIPE and SIGXFSZ, and an ignored signal stays ignored
+# through exec; a user's shell starts with them at their defaults.
+AS_A_LOGIN_WOULD = ("import os, signal, sys; signal.signal(signal.SIGPIPE, signal.SIG_DFL); "
+                    "signal.signal(signal.SIGXFSZ, signal.SIG_DFL); os.execv(sys.argv[1], sys.argv[1:])")
+
+
 def spawn_in_shell(spawn, brannoway, script):
-    return spawn("/bin/bash", ["--norc", "--noprofile", "-c", script, brannoway])
+    return spawn("/usr/bin/python3", ["-c", AS_A_LOGIN_WOULD, "/bin/bash", "--norc", "--noprofile", "-c", script,
+                                      brannoway])
 
 
 def assert_settings_kept(game):
@@ -178,6 +185,8 @@ def test_backspace_answers_question_past_ignored_keys(spawn, game, ignored, back
     pytest.param(b"\x1b[15~", id="f5"),           # comes as 0, 63
     pytest.param(b"\x1b", id="esc"),
     pytest.param(b"\x1a", id="ctrl-z"),           # a key, not a suspend
+    pytest.param(b"\x13", id="ctrl-s"),           # a key, not a stop of the output
+    pytest.param(b"\x11", id="ctrl-q"),
     pytest.param(b"\x1b[" + b"1;" * 9 + b"5~", id="long-sequence"),
 ])
 def test_space_declines_and_any_key_ends(spawn, game, brannoway, final_key):
@@ -229,18 +238,50 @@ def test_typed_line_is_edited_by_terminal(spawn, game, keys, echo):
     assert game.output("items") == ITEMS_TXT
 
 
+# Ctrl-Z on a typed folder ends the input: the folder is taken, and the
+# name prompt that follows ends at once, as with an empty name.
+@native_only
+def test_ctrl_z_on_a_typed_folder_ends_the_typed_pairs(spawn, game):
+    child = start_at_question(spawn)
+    child.send(DEL)
+    expect_next(child, tty(ANSWERED_YES))
+    child.send(b"Sub\x1a")
+    expect_next(child, tty(b"Sub\nEnter name:\n>>\nDone!"))
+    finish(child)
+    assert not (game.cwd / "items.txt").exists()
+
+
+# On a terminal that is not in UTF-8 mode each byte is a character: one
+# Backspace takes back one byte, whatever its value.
+@native_only
+def test_backspace_takes_one_byte_on_a_terminal_not_in_utf8_mode(spawn, game, brannoway):
+    child = spawn_in_shell(spawn, brannoway, 'stty -iutf8; "$0"')
+    expect_next(child, tty(BANNER + QUESTION))
+    await_key_read(child)
+    child.send(DEL)
+    expect_next(child, tty(ANSWERED_YES))
+    type_pair(child, b"Sub\xb5" + DEL + b"\r", b"Sub\xb5\b \b\r\n")
+    finish(child)
+    assert game.output("items") == ITEMS_TXT
+
+
 # A signal while the program waits at the closing question: the terminal's
 # settings are back as they were, and the signal still ends the program.
-# The shell traps the signals so that it lives on to report.
+# Every signal whose default action ends a program, those that dump core
+# included (not SIGSEGV, which the sanitizer build keeps for its own
+# reports). The shell traps the signals so that it lives on to report.
+ENDING_SIGNALS = [signal.SIGTERM, signal.SIGHUP, signal.SIGPIPE, signal.SIGALRM, signal.SIGUSR1, signal.SIGUSR2,
+                  signal.SIGXCPU, signal.SIGXFSZ, signal.SIGVTALRM, signal.SIGPROF, signal.SIGPOLL, signal.SIGPWR,
+                  signal.SIGSYS, signal.SIGTRAP, signal.SIGABRT, signal.SIGRTMIN, signal.SIGRTMAX]
+
+
 @native_only
 @pytest.mark.parametrize("signo, by_key", [
     pytest.param(signal.SIGINT, b"\x03", id="ctrl-c"),
     pytest.param(signal.SIGQUIT, b"\x1c", id="ctrl-backslash"),
-    pytest.param(signal.SIGTERM, None, id="sigterm"),
-    pytest.param(signal.SIGHUP, None, id="sighup"),
-])
+] + [pytest.param(signo, None, id=f"signal-{int(signo)}") for signo in ENDING_SIGNALS])
 def test_signal_at_question_restores_terminal(spawn, game, brannoway, signo, by_key):
-    child = spawn_in_shell(spawn, brannoway, "trap : INT QUIT TERM HUP; ulimit -c 0; " + AROUND_PROGRAM)
+    child = spawn_in_shell(spawn, brannoway, f"trap : INT QUIT {int(signo)}; ulimit -c 0; " + AROUND_PROGRAM)
     child.expect_exact(tty(QUESTION))
     await_key_read(child)
     if by_key:
@@ -252,6 +293,50 @@ def test_signal_at_question_restores_terminal(spawn, game, brannoway, signo, by_
     assert int(child.match.group(1)) == 128 + signo
     child.expect(pexpect.EOF)
     assert_settings_kept(game)
+
+
+# The program's output read by a command that ends early: the program dies
+# of SIGPIPE at its next write, with the terminal put back.
+@native_only
+def test_reader_ending_early_leaves_the_terminal_as_it_was(spawn, game, brannoway):
+    child = spawn_in_shell(spawn, brannoway, 'stty -echoe; stty -g > before.txt; "$0" | head -c 20; '
+                           'echo "status=${PIPESTATUS[0]}"; stty -g > after.txt')
+    child.expect_exact(b"Brannoway\r\nBuild 1.0")
+    await_key_read(child)
+    child.send(b" ")  # the answer's line end goes to the closed pipe
+    child.expect(rb"status=(\d+)\r\n")
+    assert int(child.match.group(1)) == 128 + signal.SIGPIPE
+    child.expect(pexpect.EOF)
+    assert_settings_kept(game)
+
+
+def await_terminal_flag(child, flag, wanted=True):
+    deadline = time.monotonic() + 5
+    while bool(termios.tcgetattr(child.child_fd)[0] & flag) != wanted:
+        if time.monotonic() > deadline:
+            pytest.fail(f"the terminal's input flag {flag:#x} did not become {wanted}")
+        time.sleep(0.005)
+
+
+# A converter that puts the terminal back to the usual line mode (as
+# `stty sane` does) leaves the program's key mode broken only until it
+# ends: Backspace answers the question again.
+@native_only
+def test_key_mode_comes_back_after_a_converter_that_resets_the_terminal(spawn, game, standin_dir):
+    game.ini("Bin", "ships", b"BINI\nnickname = s\n")
+    game.filelist(game.folder(b"Bin") + b" ships\n")
+    converter = game.cwd.parent / "resetting"
+    converter.mkdir()
+    (converter / "bini").write_text(f'#!/bin/sh\nstty sane < /dev/tty\nexec "{standin_dir}/bini" "$@"\n')
+    (converter / "bini").chmod(0o755)
+    child = spawn(env_extra=game.converter_env(str(converter)))
+    child.expect_exact(tty(QUESTION))
+    await_key_read(child)
+    child.send(DEL)
+    expect_next(child, tty(ANSWERED_YES))
+    type_pair(child, b"Sub\r", b"Sub\r\n")
+    finish(child)
+    assert game.output("ships") == b"s\r\n"
 
 
 class Screen:
@@ -401,6 +486,47 @@ def test_screen_typed_ahead_keys_wait_for_their_prompt(spawn, game, when):
     assert screen.text() == expected_dialogue(converted).format(folder=folder.decode())
     end_at_final_wait(child, b"q")
     assert game.output("items") == ITEMS_TXT
+
+
+# Erasing keeps the screen the line that will be used: back across a row
+# the line wrapped onto, and over a Tab, which takes several columns.
+@native_only
+@pytest.mark.parametrize("keys", [
+    pytest.param(b"Sub" + b"x" * 40 + DEL * 40 + b"\r", id="wrapped-rows"),
+    pytest.param(b"Su\t" + DEL + b"b\r", id="tab"),
+    pytest.param(b"Sub\tjunk\x17" + DEL + b"\r", id="word-erase-to-a-tab"),
+    pytest.param(b"Su" + b"\t" * 5 + b"xyz" + b"\x15Sub\r", id="kill-tabs-across-rows"),
+])
+def test_screen_shows_the_edited_line(spawn, game, keys):
+    child = spawn(columns=20)
+    screen = Screen(child, columns=20)
+    screen.wait_for("Backspace - Yes")
+    screen.type(DEL, "Enter folder:\n>>")
+    screen.type(keys, "Enter folder:\n>>Sub\nEnter name:\n>>")
+
+
+# A converter that reads a line from the console gets it when Enter is
+# pressed, while keys typed ahead for the dialogue still wait for it.
+def test_converter_reading_a_line_is_answered_with_enter(spawn, game, tmp_path):
+    game.ini("Bin", "ships", b"BINI\nnickname = s\n")
+    game.filelist(game.folder(b"Bin") + b" ships\n")
+    log = tmp_path / "bini.log"
+    child = spawn(env_extra={**game.converter_env(), "BINI_STANDIN_READ_LINE": "1",
+                             "BINI_STANDIN_LOG": game.host_path(log)})
+    screen = Screen(child)
+    screen.wait_for("Processing ships.ini...")
+    if not WINE:
+        await_terminal_flag(child, termios.ICRNL)
+    else:
+        screen.pump(1.0)
+    child.send(b"answer\r")
+    screen.wait_for("\nDone!\n" + screen_of(QUESTION))
+    assert log.read_bytes().split(b"\0")[2].rstrip(b"\r") == b"answer"
+    if not WINE:
+        await_terminal_flag(child, termios.ICRNL, wanted=False)
+    screen.type(b" ", "Backspace - Yes\n\nDone!")
+    end_at_final_wait(child, b"q")
+    assert game.output("ships") == b"s\r\n"
 
 
 # Keys whose second code lies above 127 do not end the final wait (F11,

@@ -87,6 +87,36 @@ TEST(NicknameScan, MatchesTheLineByLineScanOnRandomText) {
     }
 }
 
+// Game-style text with CR LF line ends: nickname lines now back to back,
+// now a few other lines apart, so that the 64-byte rounds of the fast scan
+// meet a round's only hit in each of their four 16-byte lanes and at every
+// offset within a lane. Blocks well above 64 bytes let the scan run those
+// rounds, not only its byte-wise tail.
+std::string denseGameIni(std::mt19937& random, int nicknames) {
+    const std::vector<std::string> fillers = {"", "[Ship]", "ids_name = 1", "n", "nick", "nickname =", "; x",
+                                              "name = a b", "ids_info = 260001", "nickname=x"};
+    std::string text = "[Item]\r\n";
+    for (int i = 0; i < nicknames; ++i) {
+        for (std::size_t others = random() % 6; others > 0; --others)
+            text += fillers[random() % fillers.size()] + "\r\n";
+        text += "nickname = " + std::string(random() % 12, 'v') + std::to_string(i) + "\r\n";
+    }
+    return text;
+}
+
+TEST(NicknameScan, MatchesTheLineByLineScanInLargeBlocksOfDenseLines) {
+    std::mt19937 random(14);
+    ScratchDir dir;
+    for (int round = 0; round < 60; ++round) {
+        writeBytes("in.ini", denseGameIni(random, 300));
+        const std::string reference = scanned(scanNicknamesByLine, TextStream::defaultBlockSize);
+        for (const std::size_t blockSize : {std::size_t{65} + random() % 64, std::size_t{129} + random() % 400,
+                                            std::size_t{4096} + random() % 4096, TextStream::defaultBlockSize}) {
+            ASSERT_EQ(scanned(scanNicknames, blockSize), reference) << "round " << round << ", blocks of " << blockSize;
+        }
+    }
+}
+
 TEST(NicknameScan, LongLinesAcrossBlocks) {
     ScratchDir dir;
     const std::string longValue(200000, 'v');
