@@ -6,6 +6,7 @@
 #include "export/problems.h"
 #include "export/process.h"
 #include "text/apstring.h"
+#include "text/console_output.h"
 #include "text/files.h"
 #include "text/textstream.h"
 
@@ -26,12 +27,12 @@ apstring convertedTextPath(const apstring& inputPath) {
     return pathBelow(inputPath.substring(0, cut), inputPath.substring(cut, inputPath.length() - cut) + ".txt");
 }
 
-bool convertBinaryIni(TextStream& input, apstring& inputPath, Problems& problems) {
+bool convertBinaryIni(TextStream& input, apstring& inputPath, Problems& problems, ConsoleOutput& console) {
     input.close();
 
     // The converter's own output starts on a line of its own, after ours.
-    std::fputs("\n", stdout);
-    std::fflush(stdout);
+    console.say("\n");
+    console.flush();
 
     // The converter could not write it, nor we remove an old one: nothing
     // is touched or run.

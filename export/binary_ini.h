@@ -4,6 +4,7 @@
 
 #include "text/apstring.h"
 
+class ConsoleOutput;
 class Problems;
 class TextStream;
 
@@ -16,4 +17,4 @@ apstring convertedTextPath(const apstring& inputPath);
 // input on the converted text; inputPath becomes that file's path. A failed
 // or missing converter is added to problems. The result tells whether the
 // converted text could be opened.
-bool convertBinaryIni(TextStream& input, apstring& inputPath, Problems& problems);
+bool convertBinaryIni(TextStream& input, apstring& inputPath, Problems& problems, ConsoleOutput& console);

@@ -1,19 +1,15 @@
 #pragma once
 // What went wrong during one export. The lines are held back until the
-// export's console line is finished, then written to standard error.
+// export's console line is finished, then shown as problem lines.
 
 #include <string>
 #include <string_view>
 
 class apstring;
+class ConsoleOutput;
 
-// "brannoway: " + message + a line end, with every control byte of the
-// message shown as an escape (\r, \t, \x1b, ...): a name read from a list
-// or typed cannot move the cursor or command the terminal.
-std::string problemLine(std::string_view message);
-
-// Writes problemLine(message) to standard error, after what standard
-// output holds so far, so that the console reads in order.
+// One problem line on standard error, for the few places that have no
+// console output of their own to say it through.
 void reportProblem(std::string_view message);
 
 class Problems {
@@ -21,8 +17,7 @@ public:
     // Adds `brannoway: <what> "<path>": <reason>`.
     void add(const char* what, const apstring& path, const std::string& reason);
     bool any() const { return !lines_.empty(); }
-    // Flushes standard output first, so that the console reads in order.
-    void print() const;
+    void print(ConsoleOutput& console) const;
 
 private:
     std::string lines_;

@@ -7,7 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "export/export_file.h"
+#include "export/exporter.h"
+#include "text/console_output.h"
 #include "text/apstring.h"
 #include "text/files.h"
 
@@ -62,10 +63,10 @@ std::string reasonForMissing(const char* path) {
 }
 
 Export runExport(const char* folder, const char* name) {
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    ConsoleOutput console = ConsoleOutput::capturing();
+    const ProtectedFiles none;
     // The game folder sits below the scratch directory.
-    const bool ok = exportFile("data\\", folder, name);
-    std::string out = testing::internal::GetCapturedStdout();
-    return {ok, out, testing::internal::GetCapturedStderr()};
+    Exporter exporter("data\\", console, none);
+    const bool ok = exporter.exportFile(folder, name);
+    return {ok, console.out(), console.err()};
 }

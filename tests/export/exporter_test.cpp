@@ -1,4 +1,4 @@
-#include "export/export_file.h"
+#include "export/exporter.h"
 
 #include <string>
 #include <vector>

@@ -1,0 +1,87 @@
+#include "text/console_output.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "text/apstring.h"
+#include "text/encoding.h"
+#include "text/files.h"
+
+std::string problemLine(std::string_view message) {
+    std::string line = "brannoway: ";
+    for (const char c : message) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7f) {
+            line += c;
+            continue;
+        }
+        switch (c) {
+        case '\a': line += "\\a"; break;
+        case '\b': line += "\\b"; break;
+        case '\t': line += "\\t"; break;
+        case '\n': line += "\\n"; break;
+        case '\v': line += "\\v"; break;
+        case '\f': line += "\\f"; break;
+        case '\r': line += "\\r"; break;
+        default: {
+            static constexpr char hex[] = "0123456789abcdef";
+            line += "\\x";
+            line += hex[byte >> 4];
+            line += hex[byte & 0xf];
+        }
+        }
+    }
+    line += '\n';
+    return line;
+}
+
+ConsoleOutput::ConsoleOutput() : ConsoleOutput(false) {}
+
+ConsoleOutput::ConsoleOutput(bool capture)
+    : capture_(capture), outputIsTerminal_(!capture && standardOutputIsTerminal()) {}
+
+ConsoleOutput ConsoleOutput::capturing() { return ConsoleOutput(true); }
+
+void ConsoleOutput::say(std::string_view text) {
+    if (capture_) out_ += text;
+    else std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+void ConsoleOutput::show(const apstring& name) {
+    if (capture_) out_.append(name.text(), static_cast<std::size_t>(name.length()));
+    else showText(stdout, name);
+}
+
+void ConsoleOutput::flush() {
+    if (!capture_) std::fflush(stdout);
+}
+
+void ConsoleOutput::flushAtTerminal() {
+    if (outputIsTerminal_) std::fflush(stdout);
+}
+
+void ConsoleOutput::problem(std::string_view message) { problemLines(problemLine(message)); }
+
+void ConsoleOutput::problemLines(const std::string& lines) {
+    if (lines.empty()) return;
+    if (capture_) {
+        err_ += lines;
+        return;
+    }
+    std::fflush(stdout);
+    showText(stderr, lines.data(), lines.size());
+    std::fflush(stderr);
+}
+
+bool ConsoleOutput::outputArrived() {
+    if (capture_) return true;
+    const bool failedBefore = std::ferror(stdout) != 0;
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !failedBefore) return true;
+    const int error = errno;
+    std::string message = "cannot write standard output";
+    if (error != 0) message += std::string(": ") + std::strerror(error);
+    problem(message);
+    return false;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The program's console output, with one owner: standard output carries
+// the dialogue and the progress of each export, standard error the problem
+// lines. Through it the two streams read in order, names show as the
+// characters they hold, problem lines are formatted in one place, and a
+// write that never arrived is known at the end. Tests give it sinks of
+// their own (strings) instead of the process's streams.
+
+#include <string>
+#include <string_view>
+
+class apstring;
+
+// "brannoway: " + message + a line end, with every control byte of the
+// message shown as an escape (\r, \t, \x1b, ...): a name read from a list
+// or typed cannot move the cursor or command the terminal.
+std::string problemLine(std::string_view message);
+
+class ConsoleOutput {
+public:
+    // On the process's standard output and standard error.
+    ConsoleOutput();
+    // Into strings, read back through out() and err().
+    static ConsoleOutput capturing();
+
+    ConsoleOutput(const ConsoleOutput&) = delete;
+    ConsoleOutput& operator=(const ConsoleOutput&) = delete;
+    ConsoleOutput(ConsoleOutput&&) = default;
+    ConsoleOutput& operator=(ConsoleOutput&&) = delete;
+
+    // Dialogue text, as it stands.
+    void say(std::string_view text);
+    // A name, as the characters it holds (on Windows a console shows
+    // UTF-8 through its wide calls).
+    void show(const apstring& name);
+    // Puts out what was said so far: before a wait for the user, or before
+    // another program writes to the same console.
+    void flush();
+    // Puts it out only at a terminal, where a slow step should show what it
+    // is working on; in a pipe the whole line goes out in one write.
+    void flushAtTerminal();
+
+    // One problem line, and a run of lines problemLine made; each after
+    // what standard output holds so far.
+    void problem(std::string_view message);
+    void problemLines(const std::string& lines);
+
+    // Whether everything said on standard output arrived; when not, says
+    // so in a problem line. For the end of a run.
+    bool outputArrived();
+
+    // What a capturing console was given.
+    const std::string& out() const { return out_; }
+    const std::string& err() const { return err_; }
+
+private:
+    explicit ConsoleOutput(bool capture);
+
+    bool capture_;
+    bool outputIsTerminal_;
+    std::string out_;
+    std::string err_;
+};
