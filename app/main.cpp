@@ -15,6 +15,7 @@
 #include "text/console_output.h"
 #include "text/encoding.h"
 #include "text/files.h"
+#include "text/system.h"
 #include "text/textstream.h"
 
 namespace {
@@ -128,7 +129,7 @@ int main(int argc, char** argv) {
     TextStream list(listFileName);  // open until the program ends
     ProtectedFiles protectedFiles;
     protectedFiles.add(list, listFileName);
-    Exporter exporter(options.dataRoot, console, protectedFiles);
+    Exporter exporter(options.dataRoot, console, protectedFiles, theSystem());
     bool allExported = exportListedFiles(console, exporter, list);
 
     console.say("\nAny more files to process?\n  Spacebar - No\n  Backspace - Yes");

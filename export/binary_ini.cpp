@@ -4,7 +4,8 @@
 #include <string>
 
 #include "export/problems.h"
-#include "export/process.h"
+#include "text/process.h"
+#include "text/system.h"
 #include "text/apstring.h"
 #include "text/console_output.h"
 #include "text/files.h"
@@ -27,7 +28,8 @@ apstring convertedTextPath(const apstring& inputPath) {
     return pathBelow(inputPath.substring(0, cut), inputPath.substring(cut, inputPath.length() - cut) + ".txt");
 }
 
-bool convertBinaryIni(TextStream& input, apstring& inputPath, Problems& problems, ConsoleOutput& console) {
+bool convertBinaryIni(TextStream& input, apstring& inputPath, Problems& problems, ConsoleOutput& console,
+                      System& system) {
     input.close();
 
     // The converter's own output starts on a line of its own, after ours.
@@ -44,12 +46,12 @@ bool convertBinaryIni(TextStream& input, apstring& inputPath, Problems& problems
     // when the converter fails to write a new one. One that cannot be
     // removed could never be told from a new one: nothing is exported.
     const apstring stalePath = convertedTextPath(inputPath);
-    if (const int error = removeFile(stalePath); error != 0 && !isMissingFile(error)) {
+    if (const int error = system.removeFile(stalePath); error != 0 && !isMissingFile(error)) {
         problems.add("cannot remove the old converted text", stalePath, errorText(error));
         return false;
     }
 
-    const ProgramEnd end = runProgram("bini", inputPath);
+    const ProgramEnd end = system.runProgram("bini", inputPath);
     switch (end.how) {
     case ProgramEnd::How::notStarted:
         problems.add("cannot start bini for", inputPath, errorText(end.code));

@@ -5,6 +5,7 @@
 #include "text/apstring.h"
 
 class ConsoleOutput;
+class System;
 class Problems;
 class TextStream;
 
@@ -17,4 +18,5 @@ apstring convertedTextPath(const apstring& inputPath);
 // input on the converted text; inputPath becomes that file's path. A failed
 // or missing converter is added to problems. The result tells whether the
 // converted text could be opened.
-bool convertBinaryIni(TextStream& input, apstring& inputPath, Problems& problems, ConsoleOutput& console);
+bool convertBinaryIni(TextStream& input, apstring& inputPath, Problems& problems, ConsoleOutput& console,
+                      System& system);

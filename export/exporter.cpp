@@ -22,7 +22,7 @@ constexpr char readRefusal[] = "the run is reading that file";
 
 bool isOpenIn(const TextStream& stream, const FileId& id) {
     FileId open;
-    return stream.file() != noFile && identityOf(stream.file(), open) == 0 && open == id;
+    return stream.identity(open) == 0 && open == id;
 }
 
 bool pathIs(const apstring& path, const FileId& id) {
@@ -34,7 +34,7 @@ bool pathIs(const apstring& path, const FileId& id) {
 
 void ProtectedFiles::add(const TextStream& stream, const apstring& name) {
     FileId id;
-    if (stream.file() != noFile && identityOf(stream.file(), id) == 0) opened_.push_back(id);
+    if (stream.identity(id) == 0) opened_.push_back(id);
     names_.push_back(name);
 }
 
@@ -58,8 +58,9 @@ struct Exporter::Job {
     Problems problems;
 };
 
-Exporter::Exporter(const apstring& dataRoot, ConsoleOutput& console, const ProtectedFiles& protectedFiles)
-    : dataRoot_(dataRoot), console_(console), protectedFiles_(protectedFiles) {}
+Exporter::Exporter(const apstring& dataRoot, ConsoleOutput& console, const ProtectedFiles& protectedFiles,
+                   System& system)
+    : dataRoot_(dataRoot), console_(console), protectedFiles_(protectedFiles), system_(system) {}
 
 bool Exporter::exportFile(const apstring& folder, const apstring& name) {
     Job job;
@@ -71,20 +72,20 @@ bool Exporter::exportFile(const apstring& folder, const apstring& name) {
     announce(job);
     if (refusedBeforeOpening(job)) return finish(job);
 
-    TextStream input(job.inputPath);
+    TextStream input(job.inputPath, TextStream::defaultBlockSize, system_);
     bool opened = !input.failed();
 
     // The output is created (or emptied) before anything of the input is
     // known, whether or not the input could be opened. A file made new
     // cannot be one the run reads; one that exists is looked at first.
     FileHandle newFile = noFile;
-    const int newError = createNewFile(job.outputPath, newFile);
+    const int newError = system_.createNewFile(job.outputPath, newFile);
     if (isExistingFile(newError) && outputIsRead(job, input)) {
         job.problems.add("will not write", job.outputPath, readRefusal);
         return finish(job);
     }
     if (!opened) job.problems.add("cannot open", job.inputPath, errorText(input.error()));
-    TextWriter output = newError == 0 ? TextWriter(newFile) : TextWriter(job.outputPath);
+    TextWriter output = newError == 0 ? TextWriter(newFile, system_) : TextWriter(job.outputPath, system_);
     job.created = output.error() == 0;
     if (!job.created) job.problems.add("cannot create", job.outputPath, errorText(output.error()));
 
@@ -132,7 +133,7 @@ bool Exporter::outputIsRead(const Job& job, const TextStream& input) const {
 // The converter's text in place of the binary file; false when it cannot
 // be read.
 bool Exporter::convert(Job& job, TextStream& input) {
-    const bool opened = convertBinaryIni(input, job.inputPath, job.problems, console_);
+    const bool opened = convertBinaryIni(input, job.inputPath, job.problems, console_, system_);
     // Only a link could make the converter's new file the output.
     FileId outputId;
     if (opened && identityOfPath(job.outputPath, outputId) == 0 && isOpenIn(input, outputId)) {
@@ -147,7 +148,7 @@ void Exporter::closeAndClean(Job& job, TextStream& input, TextWriter& output) {
     input.close();
     if (const int error = output.close(); error != 0 && job.created)
         job.problems.add("cannot write", job.outputPath, errorText(error));
-    if (job.inputPath != job.iniPath) removeFile(job.inputPath);
+    if (job.inputPath != job.iniPath) system_.removeFile(job.inputPath);
 }
 
 // Ends the console line of the export and reports what went wrong in it.

@@ -11,6 +11,7 @@
 
 class ConsoleOutput;
 class Problems;
+class System;
 class TextStream;
 class TextWriter;
 
@@ -32,8 +33,11 @@ private:
 class Exporter {
 public:
     // dataRoot is the game's DATA folder, ending in a separator; the names
-    // below it are matched as pathBelow matches them.
-    Exporter(const apstring& dataRoot, ConsoleOutput& console, const ProtectedFiles& protectedFiles);
+    // below it are matched as pathBelow matches them. Files are opened,
+    // read, written, closed and removed, and the converter run, through
+    // system.
+    Exporter(const apstring& dataRoot, ConsoleOutput& console, const ProtectedFiles& protectedFiles,
+             System& system);
 
     // Exports one file. The console shows "Processing <name>.ini..." and
     // "Done!"; problems follow as lines of their own, and the result is
@@ -55,4 +59,5 @@ private:
     apstring dataRoot_;
     ConsoleOutput& console_;
     const ProtectedFiles& protectedFiles_;
+    System& system_;
 };

@@ -9,6 +9,7 @@
 
 #include "export/exporter.h"
 #include "text/console_output.h"
+#include "text/system.h"
 #include "text/apstring.h"
 #include "text/files.h"
 
@@ -66,7 +67,7 @@ Export runExport(const char* folder, const char* name) {
     ConsoleOutput console = ConsoleOutput::capturing();
     const ProtectedFiles none;
     // The game folder sits below the scratch directory.
-    Exporter exporter("data\\", console, none);
+    Exporter exporter("data\\", console, none, theSystem());
     const bool ok = exporter.exportFile(folder, name);
     return {ok, console.out(), console.err()};
 }

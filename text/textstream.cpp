@@ -9,14 +9,14 @@ constexpr char endOfText = 0x1A;
 
 }  // namespace
 
-TextStream::TextStream(const apstring& path, std::size_t blockSize)
-    : file_(noFile), ownsFile_(true), blockSize_(std::max<std::size_t>(blockSize, 2)),
+TextStream::TextStream(const apstring& path, std::size_t blockSize, System& system)
+    : system_(&system), file_(noFile), ownsFile_(true), blockSize_(std::max<std::size_t>(blockSize, 2)),
       block_(new char[blockSize_]) {
     reopen(path);
 }
 
 TextStream::TextStream(StandardInputTag)
-    : file_(standardInputHandle()), ownsFile_(false), blockSize_(defaultBlockSize),
+    : system_(&theSystem()), file_(standardInputHandle()), ownsFile_(false), blockSize_(defaultBlockSize),
       block_(new char[blockSize_]) {
     reset();
 }
@@ -37,12 +37,14 @@ void TextStream::reset() {
 void TextStream::reopen(const apstring& path) {
     close();
     reset();
-    error_ = openForReading(path, file_);
+    error_ = system_->openForReading(path, file_);
     failed_ = error_ != 0;
 }
 
+int TextStream::identity(FileId& id) const { return identityOf(file_, id); }
+
 void TextStream::close() {
-    if (ownsFile_ && file_ != noFile) closeFile(file_);
+    if (ownsFile_ && file_ != noFile) system_->closeFile(file_);
     if (ownsFile_) file_ = noFile;
     next_ = end_ = block_.get();
 }
@@ -71,7 +73,7 @@ bool TextStream::refill() {
             start[count++] = '\r';
             heldCR_ = false;
         }
-        const std::ptrdiff_t got = readFile(file_, start + count, blockSize_ - count, error_);
+        const std::ptrdiff_t got = system_->readFile(file_, start + count, blockSize_ - count, error_);
         if (got < 0) {
             failed_ = true;
             break;
@@ -135,11 +137,12 @@ TextStream& operator>>(TextStream& stream, apstring& word) {
     return stream;
 }
 
-TextWriter::TextWriter(const apstring& path) : block_(new char[blockSize]) {
-    error_ = createForWriting(path, file_);
+TextWriter::TextWriter(const apstring& path, System& system) : system_(&system), block_(new char[blockSize]) {
+    error_ = system_->createForWriting(path, file_);
 }
 
-TextWriter::TextWriter(FileHandle file) : file_(file), block_(new char[blockSize]) {}
+TextWriter::TextWriter(FileHandle file, System& system)
+    : system_(&system), file_(file), block_(new char[blockSize]) {}
 
 TextWriter::~TextWriter() { close(); }
 
@@ -167,14 +170,14 @@ void TextWriter::write(const char* bytes, std::size_t size) {
 }
 
 void TextWriter::flushBlock() {
-    if (error_ == 0 && used_ > 0) error_ = writeFile(file_, block_.get(), used_);
+    if (error_ == 0 && used_ > 0) error_ = system_->writeFile(file_, block_.get(), used_);
     used_ = 0;
 }
 
 int TextWriter::close() {
     if (file_ != noFile) {
         flushBlock();
-        const int closeError = closeFile(file_);
+        const int closeError = system_->closeFile(file_);
         if (error_ == 0) error_ = closeError;
         file_ = noFile;
     }

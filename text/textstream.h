@@ -10,6 +10,7 @@
 
 #include "text/apstring.h"
 #include "text/files.h"
+#include "text/system.h"
 
 // Space, tab, LF, VT, FF and CR; nothing else, whatever the locale.
 inline bool isWhitespace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -20,8 +21,9 @@ public:
     // everywhere; at least 2, so that a held-back CR leaves room to read.
     static constexpr std::size_t defaultBlockSize = std::size_t{64} * 1024;
 
-    // Failed from the start if the open fails.
-    explicit TextStream(const apstring& path, std::size_t blockSize = defaultBlockSize);
+    // Failed from the start if the open fails. The file is opened, read
+    // and closed through system.
+    explicit TextStream(const apstring& path, std::size_t blockSize = defaultBlockSize, System& system = theSystem());
     TextStream(const TextStream&) = delete;
     TextStream& operator=(const TextStream&) = delete;
     ~TextStream();
@@ -55,6 +57,9 @@ public:
 
     // The open file, or noFile.
     FileHandle file() const { return file_; }
+    // 0 and the identity of the open file, or the system's error code
+    // (a bad handle's when none is open).
+    int identity(FileId& id) const;
 
     bool atEnd() const { return atEnd_; }
     bool failed() const { return failed_; }
@@ -79,6 +84,7 @@ private:
     bool getAtCrOrEnd(char& c);
     void reset();
 
+    System* system_;
     FileHandle file_;
     bool ownsFile_;
     std::size_t blockSize_;
@@ -104,8 +110,10 @@ TextStream& operator>>(TextStream& stream, apstring& word);
 
 class TextWriter {
 public:
-    explicit TextWriter(const apstring& path);  // creates the file, or empties it
-    explicit TextWriter(FileHandle file);       // writes to a file already open
+    // Creates the file, or empties it; writes and closes it through system.
+    explicit TextWriter(const apstring& path, System& system = theSystem());
+    // Writes to a file already open.
+    explicit TextWriter(FileHandle file, System& system = theSystem());
     TextWriter(const TextWriter&) = delete;
     TextWriter& operator=(const TextWriter&) = delete;
     ~TextWriter();
@@ -134,6 +142,7 @@ private:
     void flushBlock();
 
     static constexpr std::size_t blockSize = std::size_t{64} * 1024;
+    System* system_;
     FileHandle file_ = noFile;
     std::unique_ptr<char[]> block_;
     std::size_t used_ = 0;

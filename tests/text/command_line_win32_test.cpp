@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "export/command_line.h"
+#include "text/command_line.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "export/process.h"
+#include "text/process.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include <vector>
 #include <windows.h>
 
-#include "export/command_line.h"
+#include "text/command_line.h"
 #include "text/apstring.h"
 #include "text/files.h"
 #include "text/wide_win32.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "export/process.h"
+#include "text/process.h"
 #include "test_support.h"
 #include "text/apstring.h"
 

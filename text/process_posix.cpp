@@ -1,4 +1,4 @@
-#include "export/process.h"
+#include "text/process.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,4 +1,4 @@
-#include "export/command_line.h"
+#include "text/command_line.h"
 
 #include <string>
 #include <vector>
