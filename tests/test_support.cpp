@@ -63,11 +63,11 @@ std::string reasonForMissing(const char* path) {
     return errorText(error);
 }
 
-Export runExport(const char* folder, const char* name) {
+Export runExport(const char* folder, const char* name, System& system) {
     ConsoleOutput console = ConsoleOutput::capturing();
     const ProtectedFiles none;
     // The game folder sits below the scratch directory.
-    Exporter exporter("data\\", console, none, theSystem());
+    Exporter exporter("data\\", console, none, system);
     const bool ok = exporter.exportFile(folder, name);
     return {ok, console.out(), console.err()};
 }

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "text/system.h"
+
 class ScratchDir {
 public:
     ScratchDir();
@@ -35,4 +37,6 @@ struct Export {
     std::string out;
     std::string err;
 };
-Export runExport(const char* folder, const char* name);
+// One export from the data root "data\" below the current folder, through
+// system (by default the real one), with the console captured.
+Export runExport(const char* folder, const char* name, System& system = theSystem());

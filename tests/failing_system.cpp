@@ -1,0 +1,56 @@
+#include "failing_system.h"
+
+bool FailingSystem::failsNow(Call call) { return ++counts_[static_cast<int>(call)] == nth_ && call == call_; }
+
+int FailingSystem::openForReading(const apstring& path, FileHandle& file) {
+    if (failsNow(Call::openForReading)) {
+        file = noFile;
+        return error_;
+    }
+    return System::openForReading(path, file);
+}
+
+int FailingSystem::createNewFile(const apstring& path, FileHandle& file) {
+    if (failsNow(Call::createNewFile)) {
+        file = noFile;
+        return error_;
+    }
+    return System::createNewFile(path, file);
+}
+
+int FailingSystem::createForWriting(const apstring& path, FileHandle& file) {
+    if (failsNow(Call::createForWriting)) {
+        file = noFile;
+        return error_;
+    }
+    return System::createForWriting(path, file);
+}
+
+std::ptrdiff_t FailingSystem::readFile(FileHandle file, char* buffer, std::size_t size, int& error) {
+    if (failsNow(Call::readFile)) {
+        error = error_;
+        return -1;
+    }
+    return System::readFile(file, buffer, size, error);
+}
+
+int FailingSystem::writeFile(FileHandle file, const char* bytes, std::size_t size) {
+    if (failsNow(Call::writeFile)) return error_;
+    return System::writeFile(file, bytes, size);
+}
+
+// The file is closed all the same: only the report fails.
+int FailingSystem::closeFile(FileHandle file) {
+    const int error = System::closeFile(file);
+    return failsNow(Call::closeFile) ? error_ : error;
+}
+
+int FailingSystem::removeFile(const apstring& path) {
+    if (failsNow(Call::removeFile)) return error_;
+    return System::removeFile(path);
+}
+
+ProgramEnd FailingSystem::runProgram(const char* program, const apstring& argument) {
+    if (failsNow(Call::runProgram)) return end_;
+    return System::runProgram(program, argument);
+}

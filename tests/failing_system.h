@@ -1,0 +1,35 @@
+#pragma once
+// A System for tests that fails one call of their choosing: the nth call
+// of one kind ends with the given error (for the converter's run, the
+// given end); every other call goes to the real system.
+
+#include "text/system.h"
+
+class FailingSystem : public System {
+public:
+    enum class Call { openForReading, createNewFile, createForWriting, readFile, writeFile, closeFile, removeFile, runProgram };
+
+    FailingSystem(Call call, int nth, int error) : call_(call), nth_(nth), error_(error) {}
+    FailingSystem(int nth, ProgramEnd end) : call_(Call::runProgram), nth_(nth), end_(end) {}
+
+    int openForReading(const apstring& path, FileHandle& file) override;
+    int createNewFile(const apstring& path, FileHandle& file) override;
+    int createForWriting(const apstring& path, FileHandle& file) override;
+    std::ptrdiff_t readFile(FileHandle file, char* buffer, std::size_t size, int& error) override;
+    int writeFile(FileHandle file, const char* bytes, std::size_t size) override;
+    int closeFile(FileHandle file) override;
+    int removeFile(const apstring& path) override;
+    ProgramEnd runProgram(const char* program, const apstring& argument) override;
+
+    // How often a kind of call was made.
+    int calls(Call call) const { return counts_[static_cast<int>(call)]; }
+
+private:
+    bool failsNow(Call call);
+
+    Call call_;
+    int nth_;
+    int error_ = 0;
+    ProgramEnd end_{ProgramEnd::How::exited, 0};
+    int counts_[8] = {};
+};
