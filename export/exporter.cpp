@@ -2,6 +2,7 @@
 
 #include "export/binary_ini.h"
 #include "export/nickname_scan.h"
+#include "export/output_place.h"
 #include "export/problems.h"
 #include "text/console_output.h"
 #include "text/textstream.h"

@@ -62,22 +62,6 @@ struct FileId {
 int identityOf(FileHandle file, FileId& id);
 int identityOfPath(const apstring& path, FileId& id);  // follows links
 
-// Where an output path, taken from the current folder, would write. Where
-// the system has symbolic links, they are followed: an output that is a
-// link, or lies in a folder reached through one, is placed by where the
-// link leads, compared as a real path with the current folder's.
-enum class OutputPlace {
-    inside,   // the current folder or a folder below it
-    outside,  // an absolute path, a drive or share, or a ".." step
-    device,   // a name the system takes for a device (CON, NUL, ... on Windows)
-    notRegular,  // an existing file that is no regular file: a FIFO, a device, a socket
-};
-OutputPlace placeOfOutput(const apstring& path);
-
-// True when the last part of path is a name the system takes for a device,
-// by the same rule as for outputs; never on POSIX.
-bool namesDevice(const apstring& path);
-
 // 0, or the system's "too long" error when path is longer than the system
 // (and the programs it runs) take.
 int checkPathLength(const apstring& path);

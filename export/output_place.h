@@ -1,0 +1,23 @@
+#pragma once
+// Where an export may write: the policy that keeps outputs in the current
+// folder and off devices, one implementation per platform
+// (output_place_posix.cpp, output_place_win32.cpp), apart from the file
+// primitives it looks with.
+
+class apstring;
+
+// Where an output path, taken from the current folder, would write. Where
+// the system has symbolic links, they are followed: an output that is a
+// link, or lies in a folder reached through one, is placed by where the
+// link leads, compared as a real path with the current folder's.
+enum class OutputPlace {
+    inside,   // the current folder or a folder below it
+    outside,  // an absolute path, a drive or share, or a ".." step
+    device,   // a name the system takes for a device (CON, NUL, ... on Windows)
+    notRegular,  // an existing file that is no regular file: a FIFO, a device, a socket
+};
+OutputPlace placeOfOutput(const apstring& path);
+
+// True when the last part of path is a name the system takes for a device,
+// by the same rule as for outputs; never on POSIX.
+bool namesDevice(const apstring& path);

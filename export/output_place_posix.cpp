@@ -1,0 +1,83 @@
+#include "export/output_place.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "text/apstring.h"
+#include "text/files.h"
+
+namespace {
+
+// A path's steps name no parent folder and it is not absolute.
+bool staysBelowByName(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return false;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = path.find('/', start);
+        if (path.compare(start, end == std::string::npos ? std::string::npos : end - start, "..") == 0)
+            return false;
+        if (end == std::string::npos) return true;
+        start = end + 1;
+    }
+}
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Whether the folder, with every link on its way resolved, is the current
+// folder or one below it. A folder that does not exist holds no file to
+// lose: creating the output in it fails and is reported then.
+bool folderIsInside(const std::string& folder) {
+    if (folder == ".") return true;
+    char* real = ::realpath(folder.c_str(), nullptr);
+    if (!real) return errno == ENOENT || errno == ENOTDIR;
+    const std::string resolved = real;
+    std::free(real);
+    char* current = ::getcwd(nullptr, 0);  // already free of links
+    if (!current) return false;
+    std::string here = current;
+    std::free(current);
+    if (resolved == here) return true;
+    if (here != "/") here += '/';
+    return resolved.compare(0, here.size(), here) == 0;
+}
+
+}  // namespace
+
+OutputPlace placeOfOutput(const apstring& path) {
+    std::string target;
+    if (systemPath(path, target) != 0) return OutputPlace::inside;  // refused when opened
+    if (!staysBelowByName(target)) return OutputPlace::outside;
+    // Opening the output follows links; so does this, link by link, to the
+    // file that would be written.
+    struct stat status {};
+    bool exists;
+    for (int links = 0;; ++links) {
+        exists = ::lstat(target.c_str(), &status) == 0;
+        if (!exists || !S_ISLNK(status.st_mode)) break;
+        if (links == 40) return OutputPlace::inside;  // a loop: opening it fails (ELOOP)
+        std::string pointee(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 4096) + 1, '\0');
+        const ssize_t length = ::readlink(target.c_str(), pointee.data(), pointee.size());
+        if (length < 0) return OutputPlace::inside;
+        pointee.resize(static_cast<std::size_t>(length));
+        if (pointee.empty() || pointee[0] != '/') {
+            const std::string folder = folderOf(target);
+            pointee = (folder == "." ? std::string() : folder + "/") + pointee;
+        }
+        target = pointee;
+    }
+    if (!folderIsInside(folderOf(target))) return OutputPlace::outside;
+    // Only a regular file is emptied and written. A FIFO would hold the run
+    // until a reader came; a device or a socket is no file of the user's.
+    if (exists && !S_ISREG(status.st_mode)) return OutputPlace::notRegular;
+    return OutputPlace::inside;
+}
+
+// Every name is a file's: devices have paths of their own under /dev.
+bool namesDevice(const apstring&) { return false; }

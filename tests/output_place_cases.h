@@ -1,0 +1,20 @@
+#pragma once
+// A table of output paths and where each would write.
+
+#include <iterator>
+
+#include <gtest/gtest.h>
+
+#include "export/output_place.h"
+#include "text/apstring.h"
+
+struct PlaceCase {
+    const char* path;
+    OutputPlace place;
+};
+
+template <std::size_t n>
+void expectPlaces(const PlaceCase (&cases)[n]) {
+    for (const PlaceCase& c : cases)
+        EXPECT_EQ(static_cast<int>(placeOfOutput(c.path)), static_cast<int>(c.place)) << c.path;
+}
