@@ -62,9 +62,9 @@ enum class Place {
 void scanNicknames(TextStream& input, TextWriter& output) {
     Place place = Place::lineStart;  // the probe left us at the start of a line
     std::size_t matched = 0;
-    while (input.bufferedCount() > 0 || input.refill()) {
-        const char* p = input.buffered();
-        const char* const end = p + input.bufferedCount();
+    const char* p;
+    const char* end;
+    while (input.nextRun(p, end)) {
         while (p < end) {
             switch (place) {
             case Place::lineStart:
@@ -104,14 +104,14 @@ void scanNicknames(TextStream& input, TextWriter& output) {
             case Place::inValue: {
                 const void* hit = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
                 if (!hit) {
-                    // A CR that ends a block is held back by the stream, so
-                    // the CR of a CR LF never goes out here.
+                    // A CR LF pair never stands across two runs: this run
+                    // holds no line end, so all of it is the value's.
                     output.writeRun(p, static_cast<std::size_t>(end - p));
                     p = end;
                     break;
                 }
                 const char* lineFeed = static_cast<const char*>(hit);
-                const char* valueEnd = lineFeed > p && lineFeed[-1] == '\r' ? lineFeed - 1 : lineFeed;
+                const char* valueEnd = TextStream::textEnd(p, lineFeed);
                 output.writeRun(p, static_cast<std::size_t>(valueEnd - p));
                 output.endLine();
                 p = lineFeed + 1;
@@ -121,7 +121,6 @@ void scanNicknames(TextStream& input, TextWriter& output) {
             }
             }
         }
-        input.skip(input.bufferedCount());
     }
     if (place == Place::inValue) output.endLine();  // the last line had no line end
 }

@@ -51,8 +51,16 @@ void TextStream::close() {
 
 bool TextStream::getAtCrOrEnd(char& c) {
     if (next_ == end_ && !refill()) return false;
-    if (*next_ == '\r' && next_ + 1 != end_ && next_[1] == '\n') ++next_;  // CR LF reads as LF
+    if (isCrLf(next_, end_)) ++next_;  // CR LF reads as LF
     c = *next_++;
+    return true;
+}
+
+bool TextStream::nextRun(const char*& begin, const char*& end) {
+    if (next_ == end_ && !refill()) return false;
+    begin = next_;
+    end = end_;
+    next_ = end_;
     return true;
 }
 
@@ -99,25 +107,25 @@ bool TextStream::refill() {
 
 void skipByteOrderMark(TextStream& stream) {
     static constexpr char mark[] = "\xEF\xBB\xBF";
-    if (stream.bufferedCount() == 0 && !stream.refill()) return;
-    if (stream.bufferedCount() >= 3 && std::memcmp(stream.buffered(), mark, 3) == 0) stream.skip(3);
+    const char* begin;
+    const char* end;
+    if (!stream.nextRun(begin, end)) return;
+    stream.giveBack(end - begin >= 3 && std::memcmp(begin, mark, 3) == 0 ? begin + 3 : begin);
 }
 
 void readLine(TextStream& stream, apstring& value) {
     value = "";
-    while (stream.bufferedCount() > 0 || stream.refill()) {
-        const char* const chars = stream.buffered();
-        const std::ptrdiff_t count = stream.bufferedCount();
-        const void* hit = std::memchr(chars, '\n', static_cast<std::size_t>(count));
+    const char* begin;
+    const char* end;
+    while (stream.nextRun(begin, end)) {
+        const void* hit = std::memchr(begin, '\n', static_cast<std::size_t>(end - begin));
         if (!hit) {
-            value.appendChars(chars, static_cast<std::int32_t>(count));
-            stream.skip(count);
+            value.appendChars(begin, static_cast<std::int32_t>(end - begin));
             continue;
         }
-        const std::ptrdiff_t end = static_cast<const char*>(hit) - chars;
-        const bool crlf = end > 0 && chars[end - 1] == '\r';
-        value.appendChars(chars, static_cast<std::int32_t>(crlf ? end - 1 : end));
-        stream.skip(end + 1);
+        const char* const lineFeed = static_cast<const char*>(hit);
+        value.appendChars(begin, static_cast<std::int32_t>(TextStream::textEnd(begin, lineFeed) - begin));
+        stream.giveBack(lineFeed + 1);
         return;
     }
 }

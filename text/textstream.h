@@ -66,18 +66,28 @@ public:
     // The system's error code when the open or a read failed, else 0.
     int error() const { return error_; }
 
-    // The characters already read in and not yet delivered; the line reader
-    // takes them in bulk and hands back what it used through skip. They are
-    // in text mode but for CR LF pairs, which stay two characters here
-    // and are never split between two blocks.
-    const char* buffered() const { return next_; }
-    std::ptrdiff_t bufferedCount() const { return end_ - next_; }
-    void skip(std::ptrdiff_t n) { next_ += n; }
+    // For readers that take the text a run at a time (the line reader, the
+    // nickname scan): the characters read in and not yet delivered, read
+    // in first when none are left; false at the end of the input (or on a
+    // read error). A 0x1A has ended the text already; a line end in a run
+    // is LF or CR LF, and a CR LF pair never stands across two runs, so
+    // textEnd tells where any line's text ends.
+    bool nextRun(const char*& begin, const char*& end);
+    // Gives back the tail of the last run, from `from` on, for the next read.
+    void giveBack(const char* from) { next_ = from; }
+    // Where the text of a line ends, given the line feed that ends it in a
+    // run: before the CR of a CR LF pair.
+    static const char* textEnd(const char* lineStart, const char* lineFeed) {
+        return lineFeed > lineStart && isCrLf(lineFeed - 1, lineFeed + 1) ? lineFeed - 1 : lineFeed;
+    }
+    // Whether at is a CR that, with the LF after it (before end), makes
+    // one line end. The one place of that rule, for characters and runs.
+    static bool isCrLf(const char* at, const char* end) { return at + 1 < end && at[0] == '\r' && at[1] == '\n'; }
+
+private:
     // Reads the next block; false when none comes: failed is then set, and
     // end too unless a read error stopped it.
     bool refill();
-
-private:
     struct StandardInputTag {};
     explicit TextStream(StandardInputTag);
 
