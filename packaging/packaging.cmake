@@ -4,9 +4,21 @@
 include(GNUInstallDirs)
 
 if(WIN32)
-  # The zip holds the program, the README and the licence side by side.
+  # The zip holds one folder named after the release: the program, the
+  # README, the licence and the manual page rendered as HTML for reading on
+  # Windows, from the same source as the Linux manual page. The name
+  # brannoway.html is the one the program's --help gives.
+  find_program(MANDOC mandoc REQUIRED)
+  set(rendered ${CMAKE_CURRENT_BINARY_DIR}/rendered)
+  add_custom_command(
+    OUTPUT ${rendered}/brannoway.html
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${rendered}
+    COMMAND ${MANDOC} -Thtml -Wstop,error ${PROJECT_SOURCE_DIR}/doc/brannoway.1 > ${rendered}/brannoway.html
+    DEPENDS ${PROJECT_SOURCE_DIR}/doc/brannoway.1
+    VERBATIM)
+  add_custom_target(rendered_manual ALL DEPENDS ${rendered}/brannoway.html)
   install(TARGETS brannoway RUNTIME DESTINATION .)
-  install(FILES README.md LICENSE DESTINATION .)
+  install(FILES README.md LICENSE ${rendered}/brannoway.html DESTINATION .)
 else()
   install(TARGETS brannoway RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # Manual pages and the Debian changelog go compressed, as Debian wants.
@@ -35,7 +47,8 @@ set(CPACK_STRIP_FILES ON)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME windows-x86_64)
-  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  # Unpacks into brannoway-<version>-windows-x86_64/, not loose.
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 else()
   set(CPACK_GENERATOR "TGZ;DEB")
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

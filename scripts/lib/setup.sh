@@ -18,11 +18,15 @@ ensure_packages() {
 
 build_packages=(cmake ninja-build g++ make)
 test_packages=(libgtest-dev python3 python3-pytest python3-pexpect python3-pyte groff-base)
-# The Windows program: the cross compiler, and Wine to run it and its tests.
-windows_packages=(g++-mingw-w64-x86-64-posix wine64 libgtest-dev)
+# The Windows program: the cross compiler, Wine to run it and its tests,
+# and mandoc to render the manual page as HTML for the zip.
+windows_packages=(g++-mingw-w64-x86-64-posix wine64 libgtest-dev mandoc)
 # Fuzzing and static analysis: clang with libFuzzer and the sanitizers' runtime.
 fuzz_packages=(clang libclang-rt-14-dev clang-tidy)
+# The manual page's checks: groff's warnings and mandoc's lint.
+doc_packages=(groff-base mandoc)
 # Packages: dpkg-shlibdeps works out the Debian package's dependencies.
 package_packages=(dpkg-dev file gzip)
-# Checking them: lintian, man to find the page, unzip to look into the zip.
-package_check_packages=(lintian man-db unzip)
+# Checking them: lintian, man to find the page, unzip to look into the zip,
+# mandoc to render the page the zip must hold.
+package_check_packages=(lintian man-db unzip mandoc)

@@ -174,7 +174,8 @@ def test_problem_lines_follow_done_when_both_streams_are_one(game):
     game.filelist(sub + b" missing\n" + game.folder(b"Bin") + b" ships\n")
     env = {**game.converter_env(), "BINI_STANDIN_EXIT": "3"}
     result = subprocess.run(program_command(game.program), cwd=game.cwd, input=b"", stdout=subprocess.PIPE,
-                            stderr=subprocess.STDOUT, env={**os.environ, **game.env_vars, **env}, timeout=60)
+                            stderr=subprocess.STDOUT, env={**os.environ, **game.env_vars, **env}, timeout=60,
+                            start_new_session=True)
     out = result.stdout.replace(b"\r\n", b"\n")
     assert b"Processing missing.ini...Done!\nbrannoway: cannot open " in out
     assert b"Done!\nbrannoway: bini failed on " in out

@@ -118,13 +118,14 @@ def test_arguments_that_never_start_a_run(game, args, status, out, err):
     (game.cwd / "items.txt").write_bytes(b"kept\r\n")
     env = dict(os.environ, **game.env_vars)
     env["BRANNOWAY_DATA_ROOT"] = "" if not args else "unused"
-    # Keys wait on a pipe that never ends: a program that read a key would
-    # still be waiting when the timeout comes.
+    # Keys wait on a pipe that never ends, and in a session of its own the
+    # program has no terminal to read them from instead: a program that
+    # read a key would still be waiting when the timeout comes.
     keys_read, keys_write = os.pipe()
     try:
         os.write(keys_write, b" \n")
         program = subprocess.Popen(program_command(game.program) + args, cwd=game.cwd, stdin=keys_read,
-                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, start_new_session=True)
         os.close(keys_read)
         stdout, stderr = program.communicate(timeout=60)
     finally:

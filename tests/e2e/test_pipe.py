@@ -162,7 +162,8 @@ def test_input_left_non_blocking_is_waited_for(game):
     read_end, write_end = os.pipe()
     os.set_blocking(read_end, False)
     program = subprocess.Popen(program_command(game.program), cwd=game.cwd, stdin=read_end,
-                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, env={**os.environ, **game.env_vars})
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, env={**os.environ, **game.env_vars},
+                               start_new_session=True)
     os.close(read_end)
     time.sleep(1)
     os.write(write_end, b"\b" + game.folder(b"Sub") + b"\nitems\n\n\n")
@@ -180,7 +181,7 @@ def test_failing_standard_input_is_reported_once(game):
     folder = os.open(game.cwd, os.O_RDONLY)  # opens, but cannot be read
     try:
         result = subprocess.run([game.program], cwd=game.cwd, stdin=folder, capture_output=True, timeout=30,
-                                env={**os.environ, **game.env_vars})
+                                env={**os.environ, **game.env_vars}, start_new_session=True)
     finally:
         os.close(folder)
     assert result.stderr == b"brannoway: cannot read standard input: Is a directory\n"
