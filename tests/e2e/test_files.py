@@ -157,8 +157,10 @@ def reading_from(path):
     return lambda: os.dup2(fd, 0)
 
 
-# Under Wine the standard input handed down from Linux does not yet compare
-# equal to the same file opened by its name, so the file is not recognised.
+# Under Wine a standard input handed down from Linux can be read, but every
+# question about the file behind it (GetFileInformationByHandle,
+# GetFinalPathNameByHandleW, ReOpenFile) fails with ERROR_INVALID_HANDLE,
+# so the file cannot be recognised there; Windows answers them.
 @pytest.mark.xfail(WINE, reason="Wine: identity of an inherited standard input", strict=True)
 def test_standard_input_that_is_a_file_is_not_written(game):
     game.ini("Sub", "answers", b"[Item]\nnickname = a\n")
