@@ -9,8 +9,8 @@
 
 #include "app/arguments.h"
 #include "app/built_in_data_root.h"
-#include "app/console.h"
-#include "app/keyboard.h"
+#include "app/console/console.h"
+#include "app/console/keyboard.h"
 #include "app/list_line.h"
 #include "app/options.h"
 #include "export/export_file.h"

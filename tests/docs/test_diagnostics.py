@@ -11,7 +11,7 @@ import pytest
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 PAGE = ROOT / "doc" / "brannoway.1"
-SOURCES = sorted(p for floor in ("app", "export", "text") for p in (ROOT / floor).glob("*.cpp"))
+SOURCES = sorted(p for floor in ("app", "export", "text") for p in (ROOT / floor).rglob("*.cpp"))
 
 # Calls whose arguments make a message: the literals in them must stand,
 # in order, in one line of DIAGNOSTICS.
@@ -92,7 +92,7 @@ def test_the_scan_finds_the_messages():
     # Guards the test itself: a scan that finds nothing would pass anything.
     wheres = {where.split(":")[0] for where, _, _ in messages_in_code()}
     assert {"export/export_file.cpp", "export/binary_ini.cpp", "app/main.cpp", "app/options.cpp",
-            "text/apstring.cpp"} <= wheres
+            "app/console/console.cpp", "text/apstring.cpp"} <= wheres
 
 
 def test_every_message_of_the_code_is_in_diagnostics():

@@ -2,8 +2,8 @@
 // character code, or a prefix of 0 or 224 with a second code), each key
 // takes at least one byte, and nothing of a sequence is left behind.
 
-#include "app/keycodes.h"
-#include "app/terminal_keys.h"
+#include "app/console/keycodes.h"
+#include "app/console/terminal_keys.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

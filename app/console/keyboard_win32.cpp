@@ -5,12 +5,12 @@
 // console switches it to line mode for the time of the read. The console's mode is put back
 // at exit, and when Ctrl-C or the closing of the window ends the program.
 
-#include "app/keyboard.h"
+#include "app/console/keyboard.h"
 
 #include <cstdlib>
 #include <windows.h>
 
-#include "app/keycodes.h"
+#include "app/console/keycodes.h"
 
 namespace {
 

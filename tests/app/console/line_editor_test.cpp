@@ -1,11 +1,11 @@
-#include "app/line_editor.h"
+#include "app/console/line_editor.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "app/keycodes.h"
+#include "app/console/keycodes.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "app/line_editor.h"
+#include "app/console/line_editor.h"
 
-#include "app/keycodes.h"
+#include "app/console/keycodes.h"
 
 namespace {
 

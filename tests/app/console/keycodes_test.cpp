@@ -1,4 +1,4 @@
-#include "app/keycodes.h"
+#include "app/console/keycodes.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "app/terminal_keys.h"
+#include "app/console/terminal_keys.h"
 
 
 namespace terminal_keys {

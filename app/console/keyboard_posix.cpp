@@ -4,7 +4,7 @@
 // edited and echoed by the program itself. The user's settings come back
 // at exit, on a terminating signal, and while the program is stopped.
 
-#include "app/keyboard.h"
+#include "app/console/keyboard.h"
 
 #include <cerrno>
 #include <csignal>
@@ -16,9 +16,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "app/keycodes.h"
-#include "app/line_editor.h"
-#include "app/terminal_keys.h"
+#include "app/console/keycodes.h"
+#include "app/console/line_editor.h"
+#include "app/console/terminal_keys.h"
 
 namespace {
 

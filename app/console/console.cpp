@@ -1,10 +1,10 @@
-#include "app/console.h"
+#include "app/console/console.h"
 
 #include <cstdio>
 #include <string>
 
-#include "app/keyboard.h"
-#include "app/keycodes.h"
+#include "app/console/keyboard.h"
+#include "app/console/keycodes.h"
 #include "export/problems.h"
 #include "text/apstring.h"
 #include "text/files.h"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/keycodes.h"
+#include "app/console/keycodes.h"
 
 namespace terminal_keys {
 

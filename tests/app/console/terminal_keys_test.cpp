@@ -1,11 +1,11 @@
-#include "app/terminal_keys.h"
+#include "app/console/terminal_keys.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "app/keycodes.h"
+#include "app/console/keycodes.h"
 
 namespace {
 
