@@ -10,6 +10,7 @@
 #include "app/arguments.h"
 #include "app/built_in_data_root.h"
 #include "app/console/console.h"
+#include "app/console/key.h"
 #include "app/console/keyboard.h"
 #include "app/list_line.h"
 #include "app/options.h"
@@ -144,9 +145,9 @@ int main(int argc, char** argv) {
 
     std::fputs("\nAny more files to process?\n  Spacebar - No\n  Backspace - Yes", stdout);
     std::fflush(stdout);
-    const int key = waitKeyIn(closingKeys);  // no more keys counts as Space
+    const Key key = waitKeyIn(closingKeys);  // no more keys counts as Space
     std::fputs("\n\n", stdout);
-    if (key == '\b' && !exportTypedFiles(options.dataRoot)) allExported = false;
+    if (key == Key::character('\b') && !exportTypedFiles(options.dataRoot)) allExported = false;
 
     std::fputs("Done!", stdout);
     std::fflush(stdout);

@@ -2,18 +2,18 @@
 // Key presses and typed lines for the dialogue: from the console keyboard
 // when there is one, otherwise from standard input.
 
+#include "app/console/key.h"
+
 class apstring;
 
-// Returned by both once no key can come any more (the input has ended).
-constexpr int noMoreKeys = 0;
-
-// Blocks for a key and returns its code, 1 to 127. Codes 0 and 128 to 255
-// are passed over, so a two-code key gives its second code.
-int waitKey();
+// Blocks for a key and returns it: a character, code 1 to 127. Codes 0
+// and 128 to 255 are passed over, so a two-code key gives its second code.
+// Key::noMoreKeys once no key can come any more (the input has ended).
+Key waitKey();
 
 // Blocks until a key whose code is one of the characters of keys comes,
-// and returns it. Other keys are ignored.
-int waitKeyIn(const char* keys);
+// and returns it. Other keys are ignored. Key::noMoreKeys as waitKey.
+Key waitKeyIn(const char* keys);
 
 // Reads one typed line into value, without its line end: edited at the
 // terminal when standard input is the keyboard's, otherwise from standard

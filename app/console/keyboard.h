@@ -1,35 +1,31 @@
 #pragma once
-// The console keyboard, one implementation per platform (keyboard_posix.cpp,
-// keyboard_win32.cpp).
+// Where the dialogue's keys and typed lines come from, one implementation
+// per platform (keyboard_posix.cpp, keyboard_win32.cpp): the console
+// keyboard when there is one, otherwise standard input. How a console is
+// found, held in key mode and put back, and how a line typed at it is
+// edited, is each platform's own.
 
-#include <string>
+#include "app/console/key.h"
+
+class apstring;
 
 // At a console, takes the keyboard for the rest of the run: keys typed
 // from now on wait, unechoed, for the read that takes them. The console is
 // put back as it was when the program ends, by any way out.
 void openKeyboard();
 
-// True when there is a console keyboard to read keys from. Without one
-// (a pipe, a script, no terminal at all) keys come from standard input.
-bool keyboardAttached();
+// Blocks for the next key. From the console keyboard, read without echo
+// even when standard input is redirected: a character code 0 to 255
+// (Backspace is 8, Enter 13), or for a key without a character of its own
+// (arrows, editing and function keys, Alt chords) its prefix and second
+// code. Without a console keyboard (a pipe, a script, no terminal at all)
+// the next byte of standard input, as a character, so that a script can
+// answer keys and typed lines alike. Key::noMoreKeys once no key can come
+// any more.
+Key readKey();
 
-// Blocks for the next key from the keyboard, read without echo: a character
-// code 0 to 255 (Backspace is 8, Enter 13), or for a key without a character
-// of its own (arrows, editing and function keys, Alt chords) its two codes
-// packed as keycodes.h makes them. Returns -1 once the keyboard is gone.
-int readKeyboardKey();
-
-// True when typed lines are to be read through readKeyboardLine: standard
-// input is the keyboard's own terminal, and the program edits the lines
-// itself. Otherwise they come from standard input.
-bool keyboardTypesLines();
-
-// Reads one typed line with echo and line editing, without its line end.
-// startColumn: the screen column the cursor stands in as it starts (after
-// the prompt). False (and an empty line) once the input has ended.
-bool readKeyboardLine(std::string& line, int startColumn);
-
-// Brackets a read of a typed line from standard input: where the console
-// edits lines itself, it is in its line mode in between.
-void startTypedLine();
-void endTypedLine();
+// Reads one typed line into line, without its line end: echoed and
+// edited when it is typed at the console keyboard, otherwise as it comes
+// from standard input. startColumn: the screen column the cursor stands
+// in as the line starts (after the prompt). Empty once the input has ended.
+void readEnteredLine(apstring& line, int startColumn);

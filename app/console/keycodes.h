@@ -4,6 +4,8 @@
 // key and on Shift, Ctrl or Alt held with it. Both keyboards, the console's
 // and the terminal's, deliver keys this way.
 
+#include "app/console/key.h"
+
 enum class SpecialKey {
     up, down, left, right, home, end, pageUp, pageDown, insert, remove,
     f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
@@ -17,19 +19,14 @@ constexpr SpecialKey functionKey(int n) {
     return static_cast<SpecialKey>(static_cast<int>(SpecialKey::f1) + n - 1);
 }
 
-// A key given as two codes, packed into one value above 255.
-constexpr int twoCodes = 0x10000;
-constexpr int packCodes(int prefix, int code) { return twoCodes | prefix << 8 | code; }
-constexpr int prefixOf(int packed) { return packed >> 8 & 0xFF; }
-constexpr int secondOf(int packed) { return packed & 0xFF; }
-
-// The packed codes for key with modifier; a plain Tab is the character 9.
+// The key for key with modifier: a prefix and a second code; a plain Tab
+// is the character 9.
 // editingPad: the key is one of the dedicated arrow and editing keys (224)
 // rather than the number pad's (0).
-int specialKeyCodes(SpecialKey key, Modifier modifier, bool editingPad = true);
+Key specialKeyCodes(SpecialKey key, Modifier modifier, bool editingPad = true);
 
-// The packed codes of Alt held with the key that types character c (Esc
-// followed by c at a terminal): the prefix 0 and the key's code, the same
-// for the shifted and plain characters of one key. Keys without a code of
-// their own give the second code 0, which no wait takes.
-int altChordCodes(int c);
+// The key of Alt held with the key that types character c (Esc followed by
+// c at a terminal): the prefix 0 and the key's code, the same for the
+// shifted and plain characters of one key. Keys without a code of their
+// own give the second code 0, which no wait takes.
+Key altChordCodes(int c);
