@@ -1,9 +1,10 @@
 // Keys from the console, read one at a time without echo, even when
-// standard input is redirected; from standard input without a console. From openKeyboard on, the console stays in
-// key mode (no line editing, no echo) for the whole run, so that keys
-// typed ahead wait for the read that takes them; a line typed at the
-// console switches it to line mode for the time of the read. The console's mode is put back
-// at exit, and when Ctrl-C or the closing of the window ends the program.
+// standard input is redirected; from standard input without a console.
+// From openKeyboard on, the console stays in key mode (no line editing, no
+// echo) for the whole run, so that keys typed ahead wait for the read that
+// takes them; a line typed at the console switches it to line mode for
+// the time of the read. The console's mode is put back at exit, and when
+// Ctrl-C or the closing of the window ends the program.
 
 #include "app/console/keyboard.h"
 
