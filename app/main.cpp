@@ -6,8 +6,9 @@
 
 #include "app/arguments.h"
 #include "app/built_in_data_root.h"
-#include "app/console.h"
-#include "app/keyboard.h"
+#include "app/console/console.h"
+#include "app/console/key.h"
+#include "app/console/keyboard.h"
 #include "app/list_line.h"
 #include "app/options.h"
 #include "export/exporter.h"
@@ -98,11 +99,11 @@ bool exportTypedFiles(ConsoleOutput& console, Exporter& exporter) {
         console.say("Enter blank field to exit\n");
         console.say("Enter folder:\n>>");
         console.flush();
-        readTypedLine(folder);
+        readTypedLine(console, folder);
         if (folder.length() == 0) break;
         console.say("Enter name:\n>>");
         console.flush();
-        readTypedLine(name);
+        readTypedLine(console, name);
         if (name.length() == 0) break;
         if (!exporter.exportFile(folder, name)) allExported = false;
     }
@@ -134,14 +135,14 @@ int main(int argc, char** argv) {
 
     console.say("\nAny more files to process?\n  Spacebar - No\n  Backspace - Yes");
     console.flush();
-    const int key = waitKeyIn(closingKeys);  // no more keys counts as Space
+    const Key key = waitKeyIn(console, closingKeys);  // no more keys counts as Space
     console.say("\n\n");
-    if (key == '\b' && !exportTypedFiles(console, exporter)) allExported = false;
+    if (key == Key::character('\b') && !exportTypedFiles(console, exporter)) allExported = false;
 
     console.say("Done!");
     console.flush();
-    waitKey();
+    waitKey(console);
     console.say("\n");
     const bool outputArrived = console.outputArrived();
-    return allExported && !standardInputFailed() && outputArrived ? 0 : 2;
+    return allExported && !standardInputFailed(console) && outputArrived ? 0 : 2;
 }

@@ -3,11 +3,6 @@
 #include "text/apstring.h"
 #include "text/console_output.h"
 
-void reportProblem(std::string_view message) {
-    ConsoleOutput console;
-    console.problem(message);
-}
-
 void Problems::add(const char* what, const apstring& path, const std::string& reason) {
     std::string message = what;
     message += " \"";

@@ -3,14 +3,9 @@
 // export's console line is finished, then shown as problem lines.
 
 #include <string>
-#include <string_view>
 
 class apstring;
 class ConsoleOutput;
-
-// One problem line on standard error, for the few places that have no
-// console output of their own to say it through.
-void reportProblem(std::string_view message);
 
 class Problems {
 public:

@@ -1,3 +1,3 @@
 #pragma once
 // Reaches up two floors: must be refused.
-#include "app/console.h"
+#include "app/console/console.h"

@@ -1,4 +1,4 @@
-#include "app/terminal_keys.h"
+#include "app/console/terminal_keys.h"
 
 
 namespace terminal_keys {
@@ -28,7 +28,7 @@ Modifier modifierOfParameters(const std::string& parameters) {
 
 }  // namespace
 
-int keyOfSequence(const std::string& parameters, char final) {
+DecodedKey keyOfSequence(const std::string& parameters, char final) {
     const Modifier modifier = modifierOfParameters(parameters);
     const auto codes = [modifier](SpecialKey key) { return specialKeyCodes(key, modifier); };
     switch (final) {
@@ -44,7 +44,7 @@ int keyOfSequence(const std::string& parameters, char final) {
     case 'S': return codes(SpecialKey::f4);
     case 'Z': return specialKeyCodes(SpecialKey::tab, Modifier::shift);  // Shift-Tab
     case '~': break;
-    default: return noKey;
+    default: return std::nullopt;
     }
     const int number = leadingNumber(parameters.c_str());  // stops at ';'
     switch (number) {
@@ -60,7 +60,7 @@ int keyOfSequence(const std::string& parameters, char final) {
         return codes(functionKey(number - 11));
     case 23: return codes(SpecialKey::f11);
     case 24: return codes(SpecialKey::f12);
-    default: return noKey;
+    default: return std::nullopt;
     }
 }
 

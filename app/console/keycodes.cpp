@@ -1,4 +1,4 @@
-#include "app/keycodes.h"
+#include "app/console/keycodes.h"
 
 #include <cstddef>
 #include <iterator>
@@ -6,11 +6,11 @@
 namespace {
 
 struct Codes {
-    int none, shift, ctrl, alt;  // packed
+    Key none, shift, ctrl, alt;
 };
 
-constexpr int e(int code) { return packCodes(224, code); }
-constexpr int z(int code) { return packCodes(0, code); }
+constexpr Key e(int code) { return Key::withPrefix(224, code); }
+constexpr Key z(int code) { return Key::withPrefix(0, code); }
 
 // In the order of SpecialKey.
 constexpr Codes table[] = {
@@ -36,27 +36,28 @@ constexpr Codes table[] = {
     {z(68), z(93), z(103), z(113)},   // F10
     {e(133), e(135), e(137), e(139)}, // F11
     {e(134), e(136), e(138), e(140)}, // F12
-    {9, z(15), z(148), z(165)},       // tab
+    {Key::character(9), z(15), z(148), z(165)},  // tab
 };
 static_assert(std::size(table) == static_cast<std::size_t>(SpecialKey::tab) + 1);
 
 }  // namespace
 
-int specialKeyCodes(SpecialKey key, Modifier modifier, bool editingPad) {
+Key specialKeyCodes(SpecialKey key, Modifier modifier, bool editingPad) {
     const Codes& codes = table[static_cast<int>(key)];
-    int packed = codes.none;
+    Key chosen = codes.none;
     switch (modifier) {
     case Modifier::none: break;
-    case Modifier::shift: packed = codes.shift; break;
-    case Modifier::ctrl: packed = codes.ctrl; break;
-    case Modifier::alt: packed = codes.alt; break;
+    case Modifier::shift: chosen = codes.shift; break;
+    case Modifier::ctrl: chosen = codes.ctrl; break;
+    case Modifier::alt: chosen = codes.alt; break;
     }
     // The number pad's arrow and editing keys have the prefix 0.
-    if (!editingPad && key <= SpecialKey::remove && prefixOf(packed) == 224) packed = z(secondOf(packed));
-    return packed;
+    if (!editingPad && key <= SpecialKey::remove && chosen.hasPrefix() && chosen.prefix() == 224)
+        chosen = z(chosen.code());
+    return chosen;
 }
 
-int altChordCodes(int c) {
+Key altChordCodes(int c) {
     if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
     if (c >= 1 && c <= 26 && c != 8 && c != 9 && c != 10 && c != 13) c += 'a' - 1;  // Ctrl and Alt
     static constexpr char rows[][11] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};

@@ -1,4 +1,4 @@
-#include "app/keycodes.h"
+#include "app/console/keycodes.h"
 
 #include <string>
 #include <vector>
@@ -46,9 +46,9 @@ const std::vector<Documented> documentedKeys = {
 constexpr Modifier modifiers[] = {Modifier::none, Modifier::shift, Modifier::ctrl, Modifier::alt};
 constexpr const char* modifierNames[] = {"", "shift-", "ctrl-", "alt-"};
 
-std::string pair(int packed) {
-    if (!(packed & twoCodes)) return "one code " + std::to_string(packed);
-    return std::to_string(prefixOf(packed)) + "," + std::to_string(secondOf(packed));
+std::string pair(Key key) {
+    if (!key.hasPrefix()) return "one code " + std::to_string(key.code());
+    return std::to_string(key.prefix()) + "," + std::to_string(key.code());
 }
 
 std::string pair(int prefix, int code) { return std::to_string(prefix) + "," + std::to_string(code); }
@@ -68,7 +68,7 @@ TEST(KeyCodes, NumberPadEditingKeysHaveThePrefixZero) {
 }
 
 TEST(KeyCodes, TabIsACharacterAloneAndTwoCodesWithAModifier) {
-    EXPECT_EQ(pair(specialKeyCodes(SpecialKey::tab, Modifier::none)), pair(9));
+    EXPECT_EQ(pair(specialKeyCodes(SpecialKey::tab, Modifier::none)), pair(Key::character(9)));
     EXPECT_EQ(pair(specialKeyCodes(SpecialKey::tab, Modifier::shift)), pair(0, 15));
     EXPECT_EQ(pair(specialKeyCodes(SpecialKey::tab, Modifier::ctrl)), pair(0, 148));
     EXPECT_EQ(pair(specialKeyCodes(SpecialKey::tab, Modifier::alt)), pair(0, 165));

@@ -1,11 +1,11 @@
-#include "app/line_editor.h"
+#include "app/console/line_editor.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "app/keycodes.h"
+#include "app/console/key.h"
 
 namespace {
 
@@ -16,25 +16,25 @@ struct Typed {
     bool inputEnded;
 };
 
-Typed type(const std::vector<int>& keys) {
+Typed type(const std::vector<Key>& keys) {
     const EditingCharacters characters{0x15, 0x17, 0x04};  // Ctrl-U, Ctrl-W, Ctrl-D
     LineEdit edit;
     std::string echo;
-    for (const int key : keys) echo += applyKey(edit, key, characters);
+    for (const Key key : keys) echo += applyKey(edit, key, characters);
     return {edit.line, echo, edit.done, edit.inputEnded};
 }
 
 // Keys as the keyboard delivers them: codes 0 to 255.
-std::vector<int> keysOf(const std::string& text) {
-    std::vector<int> keys;
-    for (const char c : text) keys.push_back(static_cast<unsigned char>(c));
+std::vector<Key> keysOf(const std::string& text) {
+    std::vector<Key> keys;
+    for (const char c : text) keys.push_back(Key::character(static_cast<unsigned char>(c)));
     return keys;
 }
 
 TEST(LineEditor, EditsAsATerminalDoes) {
     struct Case {
         const char* name;
-        std::vector<int> keys;
+        std::vector<Key> keys;
         Typed typed;
     };
     const std::string rub = "\b \b";
@@ -51,8 +51,9 @@ TEST(LineEditor, EditsAsATerminalDoes) {
         {"end of file inside a line is ignored", keysOf("ab\x04\r"), {"ab", "ab\n", true, false}},
         {"ctrl-z ends the input", keysOf("ab\x1a"), {"ab", "ab\n", true, true}},
         {"other control keys are ignored", keysOf("a\x01\x1b\r"), {"a", "a\n", true, false}},
-        {"keys without a character are ignored", {'a', packCodes(224, 72), packCodes(0, 59), '\r'}, {"a", "a\n", true,
-                                                                                                   false}},
+        {"keys without a character are ignored", {Key::character('a'), Key::withPrefix(224, 72),
+                                                  Key::withPrefix(0, 59), Key::character('\r')},
+         {"a", "a\n", true, false}},
         {"nothing after the end", keysOf("a\rb"), {"a", "a\n", true, false}},
         {"tab is typed", keysOf("a\tb\r"), {"a\tb", "a       b\n", true, false}},
         {"word erase stops at a tab", keysOf("my\tword\x17ok\r"), {"my\tok", "my      word" + rub + rub + rub + rub
@@ -80,7 +81,7 @@ Typed typeAt(const Screen& screen, const std::string& keys) {
     edit.width = screen.width;
     edit.utf8 = screen.utf8;
     std::string echo;
-    for (const int key : keysOf(keys)) echo += applyKey(edit, key, EditingCharacters{0x15, 0x17, 0x04});
+    for (const Key key : keysOf(keys)) echo += applyKey(edit, key, EditingCharacters{0x15, 0x17, 0x04});
     return {edit.line, echo, edit.done, edit.inputEnded};
 }
 

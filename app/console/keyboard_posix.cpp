@@ -1,24 +1,28 @@
-// Keys from the controlling terminal. From openKeyboard on, the terminal
-// stays in key mode (no echo, no line buffering) for the whole run, so
-// that keys typed ahead wait for the read that takes them; typed lines are
-// edited and echoed by the program itself. The user's settings come back
-// at exit, on a terminating signal, and while the program is stopped.
+// Keys from the controlling terminal, or from standard input without one.
+// From openKeyboard on, the terminal stays in key mode (no echo, no line
+// buffering) for the whole run, so that keys typed ahead wait for the read
+// that takes them; lines typed at it are edited and echoed by the program
+// itself. The user's settings come back at exit, on a terminating signal,
+// and while the program is stopped.
 
-#include "app/keyboard.h"
+#include "app/console/keyboard.h"
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <iterator>
 #include <poll.h>
+#include <string>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include "app/keycodes.h"
-#include "app/line_editor.h"
-#include "app/terminal_keys.h"
+#include "app/console/line_editor.h"
+#include "app/console/terminal_keys.h"
+#include "text/apstring.h"
+#include "text/textstream.h"
 
 namespace {
 
@@ -112,8 +116,8 @@ void handle(int signal, void (*handler)(int)) {
     ::sigaction(signal, &action, nullptr);
 }
 
-// One byte from the terminal, 0–255; gone when it is gone; timedOut when
-// waitMs (if not negative) passed without one.
+// One byte from the terminal, 0–255; noMoreBytes when it is gone;
+// timedOut when waitMs (if not negative) passed without one.
 int readByte(int waitMs) {
     const int fd = terminal();
     if (!keyModeHeld) takeAgain();  // came back from the background
@@ -128,7 +132,7 @@ int readByte(int waitMs) {
     for (;;) {
         const ssize_t got = ::read(fd, &byte, 1);
         if (got == 1) return byte;
-        if (got == 0 || errno != EINTR) return terminal_keys::gone;
+        if (got == 0 || errno != EINTR) return terminal_keys::noMoreBytes;
     }
 }
 
@@ -139,7 +143,63 @@ int eraseCharacter() {
 
 int characterOf(cc_t c) { return c != _POSIX_VDISABLE ? c : -1; }
 
+// The next key from the terminal; sequences that stand for no key we know
+// are passed over.
+Key terminalKey() {
+    openKeyboard();
+    for (;;) {
+        if (const terminal_keys::DecodedKey key = terminal_keys::decodeKey(readByte, eraseCharacter())) return *key;
+    }
+}
+
+// The next byte of standard input as a key.
+Key standardInputKey() {
+    char c;
+    if (TextStream::standardInput().get(c)) return Key::character(static_cast<unsigned char>(c));
+    return Key::noMoreKeys;
+}
+
+// Standard input is the terminal the keys come from, the controlling
+// terminal of our session: the program edits the lines typed there itself.
+bool typingAtTerminal() {
+    return keyboardOpened && ::isatty(STDIN_FILENO) && ::tcgetsid(STDIN_FILENO) == ::getsid(0);
+}
+
+void writeToTerminal(const std::string& text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const ssize_t put = ::write(terminal(), text.data() + at, text.size() - at);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) break;
+        at += static_cast<std::size_t>(put);
+    }
+}
+
 bool linesEnded = false;
+
+// One line typed at the terminal, echoed and edited with the terminal's
+// own erase, kill, word-erase and end-of-file characters. Once the input
+// has ended, every line is empty.
+std::string editedLine(int startColumn) {
+    if (linesEnded) return "";
+    const EditingCharacters characters{characterOf(userSettings.c_cc[VKILL]),
+                                       characterOf(userSettings.c_cc[VWERASE]),
+                                       characterOf(userSettings.c_cc[VEOF])};
+    LineEdit edit;
+    edit.startColumn = startColumn;
+    winsize size{};
+    if (::ioctl(terminal(), TIOCGWINSZ, &size) == 0) edit.width = size.ws_col;
+    edit.utf8 = (userSettings.c_iflag & IUTF8) != 0;  // the terminal's own word on it
+    while (!edit.done) {
+        const Key key = terminalKey();
+        if (key == Key::noMoreKeys) {
+            edit.inputEnded = true;
+            break;
+        }
+        writeToTerminal(applyKey(edit, key, characters));
+    }
+    linesEnded = edit.inputEnded;
+    return edit.line;
+}
 
 }  // namespace
 
@@ -160,54 +220,17 @@ void openKeyboard() {
     takeAgain();
 }
 
-bool keyboardAttached() { return terminal() >= 0; }
+// With a controlling terminal, keys come from it, whatever standard input is.
+Key readKey() { return terminal() >= 0 ? terminalKey() : standardInputKey(); }
 
-int readKeyboardKey() {
-    openKeyboard();
-    for (;;) {
-        const int key = terminal_keys::decodeKey(readByte, eraseCharacter());
-        if (key != terminal_keys::noKey) return key;  // gone is -1
+// Lines from anywhere but the terminal need no mode: the terminal stays
+// in key mode while they are read.
+void readEnteredLine(apstring& line, int startColumn) {
+    if (!typingAtTerminal()) {
+        readLine(TextStream::standardInput(), line);
+        return;
     }
+    const std::string typed = editedLine(startColumn);
+    line = "";
+    line.appendChars(typed.data(), static_cast<std::int32_t>(typed.size()));
 }
-
-// Standard input is the terminal the keys come from: the controlling
-// terminal of our session.
-bool keyboardTypesLines() {
-    return keyboardOpened && ::isatty(STDIN_FILENO) && ::tcgetsid(STDIN_FILENO) == ::getsid(0);
-}
-
-bool readKeyboardLine(std::string& line, int startColumn) {
-    line.clear();
-    if (linesEnded) return false;
-    const EditingCharacters characters{characterOf(userSettings.c_cc[VKILL]),
-                                       characterOf(userSettings.c_cc[VWERASE]),
-                                       characterOf(userSettings.c_cc[VEOF])};
-    LineEdit edit;
-    edit.startColumn = startColumn;
-    winsize size{};
-    if (::ioctl(terminal(), TIOCGWINSZ, &size) == 0) edit.width = size.ws_col;
-    edit.utf8 = (userSettings.c_iflag & IUTF8) != 0;  // the terminal's own word on it
-    while (!edit.done) {
-        const int key = readKeyboardKey();
-        if (key < 0) {
-            edit.inputEnded = true;
-            break;
-        }
-        const std::string echo = applyKey(edit, key, characters);
-        for (std::size_t at = 0; at < echo.size();) {
-            const ssize_t put = ::write(terminal(), echo.data() + at, echo.size() - at);
-            if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) break;
-            at += static_cast<std::size_t>(put);
-        }
-    }
-    line = edit.line;
-    linesEnded = edit.inputEnded;
-    return !line.empty() || !edit.inputEnded;
-}
-
-// Typed lines at the terminal are edited by readKeyboardLine; lines from
-// anywhere else need no mode.
-void startTypedLine() {}
-void endTypedLine() {}
-

@@ -1,6 +1,4 @@
-#include "app/line_editor.h"
-
-#include "app/keycodes.h"
+#include "app/console/line_editor.h"
 
 namespace {
 
@@ -81,37 +79,38 @@ void typeByte(LineEdit& edit, char c, std::string& echo) {
 
 }  // namespace
 
-std::string applyKey(LineEdit& edit, int key, const EditingCharacters& characters) {
-    if (edit.done || (key & twoCodes)) return "";
+std::string applyKey(LineEdit& edit, Key key, const EditingCharacters& characters) {
+    if (edit.done || !key.isCharacter()) return "";
+    const int c = key.code();
     std::string& line = edit.line;
     std::string echo;
     // The terminal's output processing shows a line feed as a new line.
-    if (key == '\r' || key == '\n') {
+    if (c == '\r' || c == '\n') {
         edit.done = true;
         return "\n";
     }
-    if (key == 0x1A) {  // Ctrl-Z: the end of the input, as in text mode
+    if (c == 0x1A) {  // Ctrl-Z: the end of the input, as in text mode
         edit.done = edit.inputEnded = true;
         return "\n";
     }
-    if (key == characters.endOfFile) {
+    if (c == characters.endOfFile) {
         if (line.empty()) edit.done = edit.inputEnded = true;
         return "";
     }
-    if (key == 8 || key == 127) {
+    if (c == 8 || c == 127) {
         eraseOne(edit, echo);
         return echo;
     }
-    if (key == characters.kill) {
+    if (c == characters.kill) {
         while (!line.empty()) eraseOne(edit, echo);
         return echo;
     }
-    if (key == characters.wordErase) {
+    if (c == characters.wordErase) {
         while (!line.empty() && isBlank(line.back())) eraseOne(edit, echo);
         while (!line.empty() && !isBlank(line.back())) eraseOne(edit, echo);
         return echo;
     }
-    if (key < 32 && key != '\t') return "";  // other control characters
-    typeByte(edit, static_cast<char>(key), echo);
+    if (c < 32 && c != '\t') return "";  // other control characters
+    typeByte(edit, static_cast<char>(c), echo);
     return echo;
 }

@@ -1,16 +1,20 @@
 // Keys from the console, read one at a time without echo, even when
-// standard input is redirected. From openKeyboard on, the console stays in
-// key mode (no line editing, no echo) for the whole run, so that keys
-// typed ahead wait for the read that takes them; a line typed at the
-// console switches it to line mode for the time of the read. The console's mode is put back
-// at exit, and when Ctrl-C or the closing of the window ends the program.
+// standard input is redirected; from standard input without a console.
+// From openKeyboard on, the console stays in key mode (no line editing, no
+// echo) for the whole run, so that keys typed ahead wait for the read that
+// takes them; a line typed at the console switches it to line mode for
+// the time of the read. The console's mode is put back at exit, and when
+// Ctrl-C or the closing of the window ends the program.
 
-#include "app/keyboard.h"
+#include "app/console/keyboard.h"
 
 #include <cstdlib>
+#include <optional>
 #include <windows.h>
 
-#include "app/keycodes.h"
+#include "app/console/keycodes.h"
+#include "text/apstring.h"
+#include "text/textstream.h"
 
 namespace {
 
@@ -86,11 +90,10 @@ bool specialKeyOf(WORD virtualKey, SpecialKey& key) {
     }
 }
 
-// The key of one console input event as packed codes or a character code;
-// 0 for events that are no key press (releases, modifiers alone, mouse,
-// focus and size events).
-int keyOfEvent(const INPUT_RECORD& record) {
-    if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) return 0;
+// The key of one console input event; none for events that type nothing
+// (releases, modifiers alone, mouse, focus and size events).
+std::optional<Key> keyOfEvent(const INPUT_RECORD& record) {
+    if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) return std::nullopt;
     const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
     const Modifier modifier = modifierOf(key.dwControlKeyState);
     SpecialKey special;
@@ -99,7 +102,8 @@ int keyOfEvent(const INPUT_RECORD& record) {
         (special != SpecialKey::tab || modifier != Modifier::none || character == 0))
         return specialKeyCodes(special, modifier, (key.dwControlKeyState & ENHANCED_KEY) != 0);
     if (modifier == Modifier::alt && character != 0) return altChordCodes(character);
-    return character;
+    if (character == 0) return std::nullopt;
+    return Key::character(character);
 }
 
 }  // namespace
@@ -119,17 +123,27 @@ void openKeyboard() {
     ::PeekConsoleInputW(console(), &record, 1, &count);
 }
 
-bool keyboardAttached() { return console() != INVALID_HANDLE_VALUE; }
+namespace {
 
-// The console edits typed lines itself; they come through standard input.
-bool keyboardTypesLines() { return false; }
-
-bool readKeyboardLine(std::string& line, int) {
-    line.clear();
-    return false;
+// The next key from the console; a console that cannot be read any more
+// is gone for good.
+Key consoleKey() {
+    for (;;) {
+        INPUT_RECORD record;
+        DWORD count = 0;
+        openKeyboard();
+        if (!::ReadConsoleInputA(console(), &record, 1, &count)) return Key::noMoreKeys;
+        if (count == 0) continue;
+        if (const std::optional<Key> key = keyOfEvent(record)) return *key;
+    }
 }
 
-namespace {
+// The next byte of standard input as a key.
+Key standardInputKey() {
+    char c;
+    if (TextStream::standardInput().get(c)) return Key::character(static_cast<unsigned char>(c));
+    return Key::noMoreKeys;
+}
 
 // Standard input is this console: its lines are read in line mode.
 bool typingAtConsole() {
@@ -139,23 +153,15 @@ bool typingAtConsole() {
 
 }  // namespace
 
-void startTypedLine() {
-    if (typingAtConsole()) ::SetConsoleMode(console(), lineMode());
-}
+// With a console, keys come from it, whatever standard input is.
+Key readKey() { return console() != INVALID_HANDLE_VALUE ? consoleKey() : standardInputKey(); }
 
-void endTypedLine() {
+// The console edits and echoes a line typed at it itself, in its line
+// mode for the time of the read; lines from anywhere else need no mode.
+void readEnteredLine(apstring& line, int) {
+    if (typingAtConsole()) ::SetConsoleMode(console(), lineMode());
+    readLine(TextStream::standardInput(), line);
+    // Not when Ctrl-C or the closing of the window gave the console back
+    // in the meantime: the program is ending.
     if (typingAtConsole()) ::SetConsoleMode(console(), keyMode());
 }
-
-int readKeyboardKey() {
-    for (;;) {
-        INPUT_RECORD record;
-        DWORD count = 0;
-        openKeyboard();
-        // A console that cannot be read any more is gone for good.
-        if (!::ReadConsoleInputA(console(), &record, 1, &count)) return -1;
-        if (count == 0) continue;
-        if (const int key = keyOfEvent(record)) return key;
-    }
-}
-

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "app/console/key.h"
+
 // The terminal's kill, word-erase and end-of-file characters, -1 for none.
 struct EditingCharacters {
     int kill = -1;
@@ -39,6 +41,6 @@ struct LineEdit {
     bool rowFilled = false;    // the last character took a row's last column
 };
 
-// Applies one key (a character code, or packed codes as keycodes.h makes
-// them) to edit and returns what the terminal is to show for it.
-std::string applyKey(LineEdit& edit, int key, const EditingCharacters& characters);
+// Applies one key to edit and returns what the terminal is to show for it.
+// Only keys with a character edit the line.
+std::string applyKey(LineEdit& edit, Key key, const EditingCharacters& characters);

@@ -1,0 +1,3 @@
+// In a folder below its floor, including its own floor and those below: allowed.
+#include "app/console/console.h"
+#include "text/apstring.h"
