@@ -5,6 +5,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "text/apstring.h"
 #include "text/files.h"
@@ -68,7 +69,12 @@ OutputPlace placeOfOutput(const apstring& path) {
         pointee.resize(static_cast<std::size_t>(length));
         if (pointee.empty() || pointee[0] != '/') {
             const std::string folder = folderOf(target);
-            pointee = (folder == "." ? std::string() : folder + "/") + pointee;
+            if (folder != ".") {
+                std::string joined = folder;
+                joined += '/';
+                joined += pointee;
+                pointee = std::move(joined);
+            }
         }
         target = pointee;
     }
