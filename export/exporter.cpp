@@ -123,12 +123,15 @@ bool Exporter::refusedBeforeOpening(Job& job) {
 
 // Whether the existing output is a file this export or the run reads: a
 // protected file, the input, or the input's converted text. Told by
-// identity, so that no other name or link for them slips through.
+// identity, so that no other name or link for them slips through. The
+// converted text is looked for as the converter will write it: a stale one
+// spelled otherwise is removed before the converter runs, and the text it
+// writes is checked again once it is open. (Looking it up ignoring case
+// here would read the whole folder for every export.)
 bool Exporter::outputIsRead(const Job& job, const TextStream& input) const {
     FileId output;
     if (identityOfPath(job.outputPath, output) != 0) return false;  // not there: nothing to lose
-    return protectedFiles_.hold(output) || isOpenIn(input, output) ||
-           pathIs(convertedTextPath(job.inputPath), output);
+    return protectedFiles_.hold(output) || isOpenIn(input, output) || pathIs(job.inputPath + ".txt", output);
 }
 
 // The converter's text in place of the binary file; false when it cannot
