@@ -65,7 +65,8 @@ Exporter::Exporter(const apstring& dataRoot, ConsoleOutput& console, const Prote
 
 bool Exporter::exportFile(const apstring& folder, const apstring& name) {
     Job job;
-    job.iniPath = pathBelow(dataRoot_, folder + "\\" + name + ".ini");
+    const apstring below = folder + "\\" + name + ".ini";
+    job.iniPath = pathAsWritten(dataRoot_, below);
     job.inputPath = job.iniPath;
     job.outputPath = name + ".txt";
     job.shownName = name + ".ini";
@@ -73,7 +74,16 @@ bool Exporter::exportFile(const apstring& folder, const apstring& name) {
     announce(job);
     if (refusedBeforeOpening(job)) return finish(job);
 
+    // The names as written first: they are what the game's own lists hold,
+    // and an exact match wins anyway. Only when they name nothing are they
+    // looked up as the system of the game would (ignoring case on Linux).
     TextStream input(job.inputPath, TextStream::defaultBlockSize, system_);
+    if (input.failed() && isMissingFile(input.error())) {
+        if (const apstring found = pathBelow(dataRoot_, below); found != job.inputPath) {
+            job.iniPath = job.inputPath = found;
+            input.reopen(found);
+        }
+    }
     bool opened = !input.failed();
 
     // The output is created (or emptied) before anything of the input is

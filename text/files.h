@@ -29,6 +29,9 @@ int systemPath(const apstring& path, std::string& mapped);
 // and of several names that differ only in case the first in byte order
 // is taken. A name with no match at all stays as written.
 apstring pathBelow(const apstring& folder, const apstring& below);
+// The same path with every name as written, looked up nowhere: what
+// pathBelow gives when it all exists. Costs no call to the system.
+apstring pathAsWritten(const apstring& folder, const apstring& below);
 
 // 0 when path names a folder, otherwise the system's error code.
 int checkFolder(const apstring& path);

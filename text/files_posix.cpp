@@ -92,6 +92,14 @@ bool exists(const std::string& path) {
 
 }  // namespace
 
+apstring pathAsWritten(const apstring& folder, const apstring& below) {
+    std::string path;
+    std::string rest;
+    if (systemPath(folder, path) != 0 || withSlashes(below, rest) != 0) return folder + below;  // refused when opened
+    if (!path.empty() && path.back() != '/') path += '/';
+    return fromSystem(path + rest);
+}
+
 apstring pathBelow(const apstring& folder, const apstring& below) {
     std::string path;
     std::string rest;

@@ -18,6 +18,7 @@ int systemPath(const apstring& path, std::string& mapped) {
 
 // Windows itself matches names ignoring case.
 apstring pathBelow(const apstring& folder, const apstring& below) { return folder + below; }
+apstring pathAsWritten(const apstring& folder, const apstring& below) { return folder + below; }
 
 namespace {
 
