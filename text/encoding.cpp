@@ -1,10 +1,7 @@
 #include "text/encoding.h"
 
-#include <cstring>
-#include <memory>
-
 #include "text/apstring.h"
-#include "text/files.h"
+#include "text/textstream.h"
 
 void Utf8Check::feed(const char* bytes, std::size_t size) {
     for (std::size_t i = 0; i < size && valid_; ++i) {
@@ -39,21 +36,13 @@ void Utf8Check::feed(const char* bytes, std::size_t size) {
 }
 
 ListEncoding encodingOfList(const apstring& path) {
-    FileHandle file;
-    if (openForReading(path, file) != 0) return ListEncoding::ascii;
-    constexpr std::size_t blockSize = std::size_t{64} * 1024;
-    const std::unique_ptr<char[]> block(new char[blockSize]);
+    // The stream stops at a byte 0x1A as text mode does; CR LF pairs stay
+    // as they are, plain ASCII to the check.
+    TextStream list(path);
     Utf8Check check;
-    int error = 0;
-    for (;;) {
-        const std::ptrdiff_t got = readFile(file, block.get(), blockSize, error);
-        if (got <= 0) break;
-        const auto count = static_cast<std::size_t>(got);
-        const void* stop = std::memchr(block.get(), 0x1A, count);
-        check.feed(block.get(), stop ? static_cast<std::size_t>(static_cast<const char*>(stop) - block.get()) : count);
-        if (stop || check.broken()) break;
-    }
-    closeFile(file);
+    const char* begin;
+    const char* end;
+    while (!check.broken() && list.nextRun(begin, end)) check.feed(begin, static_cast<std::size_t>(end - begin));
     if (check.ascii()) return ListEncoding::ascii;
     return check.valid() ? ListEncoding::utf8 : ListEncoding::codePage;
 }

@@ -90,21 +90,27 @@ bool exists(const std::string& path) {
     return ::lstat(path.c_str(), &status) == 0;
 }
 
+// The folder as the system takes it, ending in a slash, and the names
+// below it with slashes; false for a NUL byte, which an open then refuses.
+bool systemParts(const apstring& folder, const apstring& below, std::string& path, std::string& rest) {
+    if (systemPath(folder, path) != 0 || withSlashes(below, rest) != 0) return false;
+    if (!path.empty() && path.back() != '/') path += '/';
+    return true;
+}
+
 }  // namespace
 
 apstring pathAsWritten(const apstring& folder, const apstring& below) {
     std::string path;
     std::string rest;
-    if (systemPath(folder, path) != 0 || withSlashes(below, rest) != 0) return folder + below;  // refused when opened
-    if (!path.empty() && path.back() != '/') path += '/';
+    if (!systemParts(folder, below, path, rest)) return folder + below;
     return fromSystem(path + rest);
 }
 
 apstring pathBelow(const apstring& folder, const apstring& below) {
     std::string path;
     std::string rest;
-    if (systemPath(folder, path) != 0 || withSlashes(below, rest) != 0) return folder + below;  // refused when opened
-    if (!path.empty() && path.back() != '/') path += '/';
+    if (!systemParts(folder, below, path, rest)) return folder + below;
     const std::size_t folderLength = path.size();
     path += rest;
     if (exists(path)) return fromSystem(path);

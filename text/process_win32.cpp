@@ -23,10 +23,6 @@ HANDLE sharedHandle(DWORD which) {
     return handle;
 }
 
-}  // namespace
-
-namespace {
-
 std::wstring folderOf(const std::wstring& path) {
     const std::size_t separator = path.find_last_of(L"\\/");
     return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator);
@@ -133,17 +129,6 @@ private:
     bool held_ = false;
 };
 
-ProgramEnd runAndWait(const char* program, const apstring& argument);
-
-}  // namespace
-
-ProgramEnd runProgram(const char* program, const apstring& argument) {
-    const ConsoleLoan loan;
-    return runAndWait(program, argument);
-}
-
-namespace {
-
 ProgramEnd runAndWait(const char* program, const apstring& argument) {
     std::string path;
     if (const int error = systemPath(argument, path)) return {ProgramEnd::How::notStarted, error};
@@ -195,3 +180,8 @@ ProgramEnd runAndWait(const char* program, const apstring& argument) {
 }
 
 }  // namespace
+
+ProgramEnd runProgram(const char* program, const apstring& argument) {
+    const ConsoleLoan loan;
+    return runAndWait(program, argument);
+}
