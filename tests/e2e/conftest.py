@@ -32,6 +32,14 @@ def banner(data_root: bytes) -> bytes:
 BANNER = banner(DATA_SHOWN)
 QUESTION = b"\nAny more files to process?\n  Spacebar - No\n  Backspace - Yes"
 
+NO_LIST = b"brannoway: no filelist.txt in the current folder; only typed files are exported\n"
+
+
+def failed_count(failed: int, total: int) -> bytes:
+    """The line that ends standard error after a run in which exports failed."""
+    return b"brannoway: %d of %d export%s failed (see above)\n" % (failed, total, b"" if total == 1 else b"s")
+
+
 native_only = pytest.mark.skipif(WINE, reason="a POSIX terminal or process behaviour")
 
 
