@@ -169,7 +169,7 @@ class Game:
             return {"WINEPATH": windows_path(folder)}
         return {"PATH": os.pathsep.join([folder, os.environ.get("PATH", "")])}
 
-    def run(self, stdin=b"", converter=None, env_extra=None, timeout=60, preexec_fn=None, args=()):
+    def run(self, stdin=b"", converter=None, env_extra=None, timeout=60, preexec_fn=None, args=(), pass_fds=()):
         """Runs the program with no controlling terminal, as a script or CI
         would: keys and typed lines both come from stdin. converter: None
         for none on the path, "standin", or a folder to find `bini` in.
@@ -189,7 +189,7 @@ class Game:
         env = {name: value for name, value in env.items() if value is not None}
         result = subprocess.run(
             program_command(self.program) + list(args), cwd=self.cwd, input=stdin, capture_output=True, env=env,
-            timeout=timeout, start_new_session=True, preexec_fn=preexec_fn)
+            timeout=timeout, start_new_session=True, preexec_fn=preexec_fn, pass_fds=pass_fds)
         if WINE:
             result.stdout = from_text_mode(result.stdout)
             result.stderr = from_text_mode(result.stderr)
