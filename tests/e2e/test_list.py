@@ -114,7 +114,7 @@ def test_line_without_separator_is_told_with_its_place_before_the_fatal_line(gam
     game.filelist("".join(line.replace("Sub ", sub + " ") + "\r\n" for line in lines).encode(codec))
     result = game.run()
     if WINE and not shown.isascii():
-        shown = fatal = shown.decode().encode("cp1252")  # standard error in a pipe
+        shown = shown.decode().encode("cp1252")  # a problem line in a pipe; the fatal line is bytes
     assert result.stderr == (
         b'brannoway: line %d of filelist.txt: "%s" has no space or tab; a folder and a name are split at the first '
         b"space or tab\nindex out of range: %d string: %s\n" % (number, shown, len(fatal), fatal))
