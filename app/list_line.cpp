@@ -11,3 +11,9 @@ void splitListLine(const apstring& line, apstring& folder, apstring& name) {
     folder = line.substring(0, k);
     name = line.substring(k + 1, line.length() - k);
 }
+
+bool hasSeparator(const apstring& line) {
+    for (std::int32_t k = 0; k < line.length(); ++k)
+        if (isWhitespace(line.at(k))) return true;
+    return false;
+}

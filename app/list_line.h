@@ -8,3 +8,6 @@ class apstring;
 // whitespace is fatal: the index check of apstring ends the process with
 // "index out of range" and exit status 1.
 void splitListLine(const apstring& line, apstring& folder, apstring& name);
+
+// Whether the line holds a whitespace character to split it at.
+bool hasSeparator(const apstring& line);

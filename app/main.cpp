@@ -2,19 +2,21 @@
 // files. The files come from filelist.txt and then from pairs typed at the
 // console.
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "app/arguments.h"
 #include "app/built_in_data_root.h"
 #include "app/console/console.h"
 #include "app/console/key.h"
 #include "app/console/keyboard.h"
+#include "app/list_file.h"
 #include "app/list_line.h"
 #include "app/options.h"
 #include "export/exporter.h"
 #include "text/apstring.h"
 #include "text/console_output.h"
-#include "text/encoding.h"
 #include "text/files.h"
 #include "text/system.h"
 #include "text/textstream.h"
@@ -66,24 +68,26 @@ int answerWithoutRun(ConsoleOutput& console, const Options& options) {
 
 // Exports every pair of the list file, up to its first empty line. A pair
 // is split at its first whitespace character; a line without one is a
-// fatal error (the index check of apstring ends the process).
-// The list is UTF-8, with or without a byte-order mark, or in the
-// system's code page; its lines are made UTF-8 before they are split.
+// fatal error (the index check of apstring ends the process), told first
+// with its place in the list. The lines come as UTF-8 (see readListLines).
 bool exportListedFiles(ConsoleOutput& console, Exporter& exporter, TextStream& list) {
     bool allExported = true;
-    apstring line;
     apstring folder;
     apstring name;
-    const ListEncoding encoding = encodingOfList(listFileName);
-    skipByteOrderMark(list);
-    while (!list.atEnd()) {
-        readLine(list, line);
-        if (line.length() == 0) break;
-        listTextToUtf8(line, encoding);
+    const std::vector<apstring> lines = readListLines(list);
+    for (std::size_t number = 1; number <= lines.size(); ++number) {
+        const apstring& line = lines[number - 1];
+        if (!hasSeparator(line)) {
+            console.problem("line " + std::to_string(number) + " of " + listFileName + ": \"" +
+                            std::string(line.text(), static_cast<std::size_t>(line.length())) +
+                            "\" has no space or tab; a folder and a name are split at the first space or tab");
+        }
         splitListLine(line, folder, name);
         if (!exporter.exportFile(folder, name)) allExported = false;
     }
-    if (list.error() != 0 && !isMissingFile(list.error())) {
+    if (isMissingFile(list.error())) {
+        console.problem(std::string("no ") + listFileName + " in the current folder; only typed files are exported");
+    } else if (list.error() != 0) {
         console.problem(std::string("cannot read \"") + listFileName + "\": " + errorText(list.error()));
         allExported = false;
     }
@@ -139,6 +143,11 @@ int main(int argc, char** argv) {
     console.say("\n\n");
     if (key == Key::character('\b') && !exportTypedFiles(console, exporter)) allExported = false;
 
+    if (exporter.failureCount() > 0) {
+        const int count = exporter.exportCount();
+        console.problem(std::to_string(exporter.failureCount()) + " of " + std::to_string(count) + " export" +
+                        (count == 1 ? "" : "s") + " failed (see above)");
+    }
     console.say("Done!");
     console.flush();
     waitKey(console);

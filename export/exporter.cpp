@@ -170,5 +170,7 @@ bool Exporter::finish(const Job& job) {
     console_.say("Done!\n");
     console_.flush();
     job.problems.print(console_);
+    ++exportCount_;
+    if (job.problems.any()) ++failureCount_;
     return !job.problems.any();
 }

@@ -46,6 +46,10 @@ public:
     // refused before anything is emptied.
     bool exportFile(const apstring& folder, const apstring& name);
 
+    // How many exports ran, and how many of them had problems.
+    int exportCount() const { return exportCount_; }
+    int failureCount() const { return failureCount_; }
+
 private:
     struct Job;
 
@@ -60,4 +64,6 @@ private:
     ConsoleOutput& console_;
     const ProtectedFiles& protectedFiles_;
     System& system_;
+    int exportCount_ = 0;
+    int failureCount_ = 0;
 };

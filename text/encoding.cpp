@@ -1,7 +1,6 @@
 #include "text/encoding.h"
 
 #include "text/apstring.h"
-#include "text/textstream.h"
 
 void Utf8Check::feed(const char* bytes, std::size_t size) {
     for (std::size_t i = 0; i < size && valid_; ++i) {
@@ -35,16 +34,64 @@ void Utf8Check::feed(const char* bytes, std::size_t size) {
     }
 }
 
-ListEncoding encodingOfList(const apstring& path) {
-    // The stream stops at a byte 0x1A as text mode does; CR LF pairs stay
-    // as they are, plain ASCII to the check.
-    TextStream list(path);
-    Utf8Check check;
-    const char* begin;
-    const char* end;
-    while (!check.broken() && list.nextRun(begin, end)) check.feed(begin, static_cast<std::size_t>(end - begin));
-    if (check.ascii()) return ListEncoding::ascii;
-    return check.valid() ? ListEncoding::utf8 : ListEncoding::codePage;
+namespace {
+
+constexpr char32_t replacementCharacter = 0xFFFD;
+
+bool isHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+void appendUtf8(char32_t codePoint, std::string& utf8) {
+    if (codePoint < 0x80) {
+        utf8 += static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        utf8 += static_cast<char>(0xC0 | (codePoint >> 6));
+        utf8 += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        utf8 += static_cast<char>(0xE0 | (codePoint >> 12));
+        utf8 += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        utf8 += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        utf8 += static_cast<char>(0xF0 | (codePoint >> 18));
+        utf8 += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+        utf8 += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        utf8 += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+}
+
+}  // namespace
+
+void Utf16Decoder::feed(const char* bytes, std::size_t size, std::string& utf8) {
+    for (std::size_t i = 0; i < size; ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (!haveByte_) {
+            byte_ = byte;
+            haveByte_ = true;
+            continue;
+        }
+        haveByte_ = false;
+        const auto unit = static_cast<char16_t>(bigEndian_ ? (byte_ << 8) | byte : (byte << 8) | byte_);
+        if (highSurrogate_ != 0) {
+            if (isLowSurrogate(unit)) {
+                appendUtf8(0x10000 + ((char32_t{highSurrogate_} - 0xD800) << 10) + (char32_t{unit} - 0xDC00), utf8);
+                highSurrogate_ = 0;
+                continue;
+            }
+            appendUtf8(replacementCharacter, utf8);
+            highSurrogate_ = 0;
+        }
+        if (isHighSurrogate(unit)) {
+            highSurrogate_ = unit;
+        } else {
+            appendUtf8(isLowSurrogate(unit) ? replacementCharacter : unit, utf8);
+        }
+    }
+}
+
+void Utf16Decoder::finish(std::string& utf8) {
+    if (highSurrogate_ != 0 || haveByte_) appendUtf8(replacementCharacter, utf8);
+    highSurrogate_ = 0;
+    haveByte_ = false;
 }
 
 void showText(std::FILE* stream, const apstring& text) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 class apstring;
 
@@ -28,14 +29,28 @@ private:
     unsigned char high_ = 0xBF;
 };
 
+// Turns UTF-16 in either byte order into UTF-8, a block at a time: a
+// character may stand across two blocks. A surrogate without its pair, and
+// a last byte without its partner, become U+FFFD; U+0000 stays a NUL byte.
+class Utf16Decoder {
+public:
+    explicit Utf16Decoder(bool bigEndian) : bigEndian_(bigEndian) {}
+    // Appends the UTF-8 of the complete characters among bytes to utf8.
+    void feed(const char* bytes, std::size_t size, std::string& utf8);
+    // Appends what is left over at the end of the text.
+    void finish(std::string& utf8);
+
+private:
+    bool bigEndian_;
+    bool haveByte_ = false;     // the first byte of a unit, its second not come yet
+    unsigned char byte_ = 0;
+    char16_t highSurrogate_ = 0; // waiting for its low half
+};
+
 // How a list file is written: plain ASCII, UTF-8 with something beyond
 // ASCII, or neither, which is taken for the system's own code page (the
 // ANSI code page on Windows).
 enum class ListEncoding { ascii, utf8, codePage };
-
-// Reads the file in blocks, up to the byte 0x1A that ends it as text. A
-// file that cannot be read counts as ASCII: it delivers nothing anyway.
-ListEncoding encodingOfList(const apstring& path);
 
 // A line of a list in the given encoding, made UTF-8 in place. Nothing to
 // do on POSIX, where names are the file system's bytes as they stand.

@@ -89,7 +89,7 @@ bool TextStream::refill() {
         if (got == 0) sourceDone_ = true;
         count += static_cast<std::size_t>(got);
 
-        if (const void* stop = std::memchr(start, endOfText, count)) {
+        if (const void* stop = stopsAtEndOfText_ ? std::memchr(start, endOfText, count) : nullptr) {
             count = static_cast<std::size_t>(static_cast<const char*>(stop) - start);
             sourceDone_ = true;
         }
@@ -105,12 +105,21 @@ bool TextStream::refill() {
     return false;
 }
 
-void skipByteOrderMark(TextStream& stream) {
-    static constexpr char mark[] = "\xEF\xBB\xBF";
-    const char* begin;
-    const char* end;
-    if (!stream.nextRun(begin, end)) return;
-    stream.giveBack(end - begin >= 3 && std::memcmp(begin, mark, 3) == 0 ? begin + 3 : begin);
+ByteOrderMark byteOrderMarkOf(const char* start, std::size_t size, std::size_t& markLength) {
+    markLength = 0;
+    if (size >= 3 && std::memcmp(start, "\xEF\xBB\xBF", 3) == 0) {
+        markLength = 3;
+        return ByteOrderMark::utf8;
+    }
+    if (size >= 2 && std::memcmp(start, "\xFF\xFE", 2) == 0) {
+        markLength = 2;
+        return ByteOrderMark::utf16LittleEndian;
+    }
+    if (size >= 2 && std::memcmp(start, "\xFE\xFF", 2) == 0) {
+        markLength = 2;
+        return ByteOrderMark::utf16BigEndian;
+    }
+    return ByteOrderMark::none;
 }
 
 void readLine(TextStream& stream, apstring& value) {

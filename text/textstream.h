@@ -34,6 +34,10 @@ public:
 
     // Closes the current file and opens path in its place, as a fresh stream.
     void reopen(const apstring& path);
+    // Hands on a byte 0x1A like any other instead of ending the input
+    // there, for a reader that decodes the bytes itself (in UTF-16 text
+    // that byte stands inside characters). Before the first read.
+    void keepEndOfTextBytes() { stopsAtEndOfText_ = false; }
     void close();
 
     // Delivers the next character; at the end delivers nothing and sets
@@ -101,6 +105,7 @@ private:
     std::unique_ptr<char[]> block_;
     const char* next_ = nullptr;
     const char* end_ = nullptr;
+    bool stopsAtEndOfText_ = true;
     bool heldCR_ = false;     // a CR ended the last read; what follows it is not read yet
     bool sourceDone_ = false; // nothing more to read from the file (end or 0x1A)
     bool atEnd_ = false;
@@ -108,8 +113,12 @@ private:
     int error_ = 0;
 };
 
-// Passes over a UTF-8 byte-order mark at the start of a stream just opened.
-void skipByteOrderMark(TextStream& stream);
+// The byte-order marks a text may start with.
+enum class ByteOrderMark { none, utf8, utf16LittleEndian, utf16BigEndian };
+
+// The mark a text starts with, given its first three bytes (all of it when
+// shorter); markLength is set to the mark's length in bytes.
+ByteOrderMark byteOrderMarkOf(const char* start, std::size_t size, std::size_t& markLength);
 
 // Reads one line into value, without its line end. A stream already at its
 // end or failed gives an empty value.

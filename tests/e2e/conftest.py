@@ -32,6 +32,14 @@ def banner(data_root: bytes) -> bytes:
 BANNER = banner(DATA_SHOWN)
 QUESTION = b"\nAny more files to process?\n  Spacebar - No\n  Backspace - Yes"
 
+NO_LIST = b"brannoway: no filelist.txt in the current folder; only typed files are exported\n"
+
+
+def failed_count(failed: int, total: int) -> bytes:
+    """The line that ends standard error after a run in which exports failed."""
+    return b"brannoway: %d of %d export%s failed (see above)\n" % (failed, total, b"" if total == 1 else b"s")
+
+
 native_only = pytest.mark.skipif(WINE, reason="a POSIX terminal or process behaviour")
 
 
@@ -161,7 +169,7 @@ class Game:
             return {"WINEPATH": windows_path(folder)}
         return {"PATH": os.pathsep.join([folder, os.environ.get("PATH", "")])}
 
-    def run(self, stdin=b"", converter=None, env_extra=None, timeout=60, preexec_fn=None, args=()):
+    def run(self, stdin=b"", converter=None, env_extra=None, timeout=60, preexec_fn=None, args=(), pass_fds=()):
         """Runs the program with no controlling terminal, as a script or CI
         would: keys and typed lines both come from stdin. converter: None
         for none on the path, "standin", or a folder to find `bini` in.
@@ -181,7 +189,7 @@ class Game:
         env = {name: value for name, value in env.items() if value is not None}
         result = subprocess.run(
             program_command(self.program) + list(args), cwd=self.cwd, input=stdin, capture_output=True, env=env,
-            timeout=timeout, start_new_session=True, preexec_fn=preexec_fn)
+            timeout=timeout, start_new_session=True, preexec_fn=preexec_fn, pass_fds=pass_fds)
         if WINE:
             result.stdout = from_text_mode(result.stdout)
             result.stderr = from_text_mode(result.stderr)

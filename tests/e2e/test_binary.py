@@ -8,7 +8,7 @@ import subprocess
 
 import pytest
 
-from conftest import BANNER, QUESTION, WINE, native_only, program_command
+from conftest import BANNER, QUESTION, WINE, failed_count, native_only, program_command
 
 NOT_FOUND = b"File not found." if WINE else b"No such file or directory"
 
@@ -98,7 +98,8 @@ def test_missing_converter_is_reported(game):
     result = game.run()
     assert result.stdout.startswith(BANNER + b"Processing ships.ini...\nDone!\n")
     assert result.stderr == (
-        b'brannoway: cannot start bini for "' + game.shown(b"Bin", b"ships.ini") + b'": ' + NOT_FOUND + b"\n")
+        b'brannoway: cannot start bini for "' + game.shown(b"Bin", b"ships.ini") + b'": ' + NOT_FOUND + b"\n"
+        + failed_count(1, 1))
     assert result.returncode == 2
     assert game.output("ships") == b""
 
@@ -115,7 +116,8 @@ def test_failing_converter_is_reported_and_its_output_still_used(game, failure, 
     binary = game.ini("Bin", "ships", b"BINI\nnickname = partial\n")
     game.filelist(game.folder(b"Bin") + b" ships\n")
     result = game.run(converter="standin", env_extra=failure)
-    assert result.stderr == b'brannoway: bini failed on "' + game.shown(b"Bin", b"ships.ini") + b'": ' + reason + b"\n"
+    assert result.stderr == (b'brannoway: bini failed on "' + game.shown(b"Bin", b"ships.ini") + b'": ' + reason + b"\n"
+                             + failed_count(1, 1))
     assert result.returncode == 2
     assert game.output("ships") == b"partial\r\n"
     assert not binary.with_name("ships.ini.txt").exists()
@@ -129,7 +131,7 @@ def test_stale_converted_text_is_not_exported(game):
     result = game.run(converter="standin", env_extra={"BINI_STANDIN_WRITE": "no"})
     assert result.stderr == (
         b'brannoway: cannot open the converted text "' + game.shown(b"Bin", b"ships.ini.txt") + b'": '
-        + NOT_FOUND + b"\n")
+        + NOT_FOUND + b"\n" + failed_count(1, 1))
     assert result.returncode == 2
     assert game.output("ships") == b""
     assert not stale.exists()
@@ -164,7 +166,8 @@ def test_converter_that_fails_without_writing_gives_one_problem_line(game):
     game.ini("Bin", "ships", b"BINI\nnickname = a\n")
     game.filelist(game.folder(b"Bin") + b" ships\n")
     result = game.run(converter="standin", env_extra={"BINI_STANDIN_WRITE": "no", "BINI_STANDIN_EXIT": "3"})
-    assert result.stderr == b'brannoway: bini failed on "' + game.shown(b"Bin", b"ships.ini") + b'": exit status 3\n'
+    assert result.stderr == (b'brannoway: bini failed on "' + game.shown(b"Bin", b"ships.ini") + b'": exit status 3\n'
+                             + failed_count(1, 1))
     assert result.returncode == 2
 
 
@@ -179,7 +182,8 @@ def test_problem_lines_follow_done_when_both_streams_are_one(game):
     out = result.stdout.replace(b"\r\n", b"\n")
     assert b"Processing missing.ini...Done!\nbrannoway: cannot open " in out
     assert b"Done!\nbrannoway: bini failed on " in out
-    assert out.count(b"brannoway: ") == 2
+    assert out.endswith(b"Backspace - Yes\n\n" + failed_count(2, 2) + b"Done!\n")
+    assert out.count(b"brannoway: ") == 3
 
 
 def descriptors(path):
@@ -250,7 +254,8 @@ def test_converted_text_path_too_long_is_reported_as_such(game, tmp_path):
     assert result.stderr.startswith(
         b'brannoway: cannot convert "' + game.shown(folder.encode(), (name + ".ini").encode())
         + b'": the path of its converted text is too long (')
-    assert result.stderr.count(b"\n") == 1
+    assert result.stderr.count(b"\n") == 2
+    assert result.stderr.endswith(failed_count(1, 1))
     assert result.returncode == 2
     assert read_log(log) == []
     assert game.output(name) == b""

@@ -8,7 +8,7 @@ import subprocess
 
 import pytest
 
-from conftest import BANNER, DATA_SHOWN, QUESTION, WINE, banner, native_only, program_command
+from conftest import BANNER, DATA_SHOWN, QUESTION, WINE, banner, failed_count, native_only, program_command
 
 AFTER_NO = QUESTION + b"\n\nDone!\n"
 ITEMS = b"[Item]\nnickname = from_"
@@ -81,7 +81,8 @@ def test_missing_root_is_said_once_and_the_run_goes_on(game):
     assert (os.fsencode(missing) if not WINE else game.host_path(missing).encode()) in lines[0]
     assert [line for line in lines if b"DATA folder" in line] == [lines[0]]
     # Each export still reports its own failure, and writes its output.
-    assert [line.startswith(b'brannoway: cannot open "') for line in lines[1:]] == [True, True]
+    assert [line.startswith(b'brannoway: cannot open "') for line in lines[1:3]] == [True, True]
+    assert lines[3:] == failed_count(2, 2).splitlines()
     assert b"Processing items.ini...Done!\nProcessing ships.ini...Done!\n" in result.stdout
     assert game.output("items") == b"" and game.output("ships") == b""
     assert result.returncode == 2
@@ -171,7 +172,8 @@ def test_names_below_the_root_ignore_case(game):
     game.ini("SUB", "ITEMS", b"[Item]\nnickname = other_case\n")
     game.filelist(b"Equipment weapons\nSub items\nsub Items\n")
     result = game.run(b"\bequipment\\WEAPONS\nshields\n\n")
-    assert result.stderr.count(b"brannoway: ") == 1  # only the missing shields
+    assert result.stderr.count(b"brannoway: ") == 2  # only the missing shields, and the count
+    assert result.stderr.endswith(failed_count(1, 4))
     assert b'cannot open "' + game.shown(b"EQUIPMENT\\WEAPONS", b"shields.ini") + b'"' in result.stderr
     assert game.output("weapons") == b"gun_01\r\n"
     assert game.output("items") == b"exact\r\n"  # an exact match wins

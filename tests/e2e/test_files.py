@@ -9,7 +9,7 @@ import subprocess
 
 import pytest
 
-from conftest import BANNER, QUESTION, WINE, from_text_mode, native_only, program_command
+from conftest import BANNER, NO_LIST, QUESTION, WINE, failed_count, from_text_mode, native_only, program_command
 
 AFTER_NO = QUESTION + b"\n\nDone!\n"
 
@@ -30,7 +30,7 @@ def test_name_of_the_list_file_is_refused_and_the_list_read_on(game):
     game.filelist(listing)
     result = game.run()
     assert result.stdout == BANNER + b"Processing filelist.ini...Done!\nProcessing items.ini...Done!\n" + AFTER_NO
-    assert result.stderr == refused(game, b"filelist.txt", READING)
+    assert result.stderr == refused(game, b"filelist.txt", READING) + failed_count(1, 2)
     assert result.returncode == 2
     assert (game.cwd / "filelist.txt").read_bytes() == listing
     assert game.output("items") == b"a\r\n"
@@ -54,7 +54,7 @@ def test_other_names_for_files_being_read_are_refused(game):
     result = game.run(converter="standin")
 
     assert result.stderr == (refused(game, b"other.txt", READING) + refused(game, b"items.txt", READING)
-                             + refused(game, b"ships.txt", READING))
+                             + refused(game, b"ships.txt", READING) + failed_count(3, 3))
     assert result.returncode == 2
     assert (game.cwd / "filelist.txt").read_bytes() == listing
     assert items.read_bytes() == b"[Item]\nnickname = a\n"
@@ -71,7 +71,7 @@ def test_output_outside_the_current_folder_is_refused(game, name):
     (game.cwd.parent / "notes.txt").write_bytes(b"my notes\n")
     game.filelist(game.folder(b"Sub") + b" " + name + b"\n")
     result = game.run()
-    assert result.stderr == refused(game, name + b".txt", OUTSIDE)
+    assert result.stderr == refused(game, name + b".txt", OUTSIDE) + failed_count(1, 1)
     assert result.returncode == 2
     assert b"Processing " + name + b".ini...Done!\n" in result.stdout
     assert (game.cwd.parent / "notes.txt").read_bytes() == b"my notes\n"
@@ -103,7 +103,8 @@ def test_device_names_are_refused(game, name):
     result = game.run()
     device = b"it names a device"
     read_refusal = b'brannoway: will not read "' + game.shown(b"Sub", name.encode() + b".ini") + b'": ' + device + b"\n"
-    assert result.stderr.decode("cp1252") == (read_refusal + refused(game, name.encode() + b".txt", device)).decode()
+    assert result.stderr.decode("cp1252") == (read_refusal + refused(game, name.encode() + b".txt", device)
+                                              + failed_count(1, 2)).decode()
     assert result.returncode == 2
     assert game.output("items") == b"a\r\n"
     assert sorted(p.name for p in game.cwd.iterdir()) == ["filelist.txt", "items.txt"]
@@ -131,7 +132,8 @@ def test_stale_converted_text_that_cannot_be_removed_is_not_exported(game):
         undo()
     assert result.stderr.startswith(
         b'brannoway: cannot remove the old converted text "' + game.shown(b"Bin", b"ships.ini.txt") + b'": ')
-    assert result.stderr.count(b"\n") == 1
+    assert result.stderr.count(b"\n") == 2
+    assert result.stderr.endswith(failed_count(1, 1))
     assert result.returncode == 2
     assert game.output("ships") == b""
     assert stale.read_bytes() == b"nickname = stale\n"
@@ -168,7 +170,7 @@ def test_standard_input_that_is_a_file_is_not_written(game):
     typed = b"\b" + game.folder(b"Sub") + b"\nanswers\n\n"
     answers.write_bytes(typed)
     result = game.run(preexec_fn=reading_from(answers))
-    assert result.stderr == refused(game, b"answers.txt", READING)
+    assert result.stderr == NO_LIST + refused(game, b"answers.txt", READING) + failed_count(1, 1)
     assert result.returncode == 2
     assert answers.read_bytes() == typed
 
@@ -196,7 +198,7 @@ def test_list_saved_again_while_the_program_waits_is_not_written(game, brannoway
         child.kill()
     if WINE:
         errors = from_text_mode(errors)
-    assert errors == refused(game, b"filelist.txt", READING)
+    assert errors == refused(game, b"filelist.txt", READING) + failed_count(1, 1)
     assert child.returncode == 2
     assert (game.cwd / "filelist.txt").read_bytes() == saved
 
@@ -221,7 +223,7 @@ def test_symbolic_links_to_files_being_read_are_refused(game):
     lines = result.stderr.splitlines(keepends=True)
     assert lines[:2] == [refused(game, b"mylist.txt", READING), refused(game, b"typed.txt", READING)]
     assert lines[2] in (refused(game, b"items.txt", READING), refused(game, b"items.txt", OUTSIDE))
-    assert len(lines) == 3
+    assert lines[3:] == [failed_count(3, 3)]
     assert result.returncode == 2
     assert (game.cwd / "filelist.txt").read_bytes() == listing
     assert typed.read_bytes() == b" "
@@ -250,7 +252,7 @@ def test_symbolic_links_leading_outside_are_refused(game, name):
     game.ini("Sub", name.decode().replace("\\", "/"), b"[Item]\nnickname = a\n")
     game.filelist(game.folder(b"Sub") + b" " + name + b"\n")
     result = game.run()
-    assert result.stderr == refused(game, name + b".txt", OUTSIDE)
+    assert result.stderr == refused(game, name + b".txt", OUTSIDE) + failed_count(1, 1)
     assert result.returncode == 2
     assert sorted(p.name for p in outside.iterdir()) == ["victim.txt"]
     assert (outside / "victim.txt").read_bytes() == b"mine\n"
@@ -286,5 +288,5 @@ def test_output_that_is_no_regular_file_is_refused_without_opening(game, kind):
         listener = socket.socket(socket.AF_UNIX)
         listener.bind(str(path))
     result = game.run(timeout=20)  # opening a FIFO for writing would wait for a reader
-    assert result.stderr == refused(game, b"items.txt", b"it is not a regular file")
+    assert result.stderr == refused(game, b"items.txt", b"it is not a regular file") + failed_count(1, 1)
     assert result.returncode == 2

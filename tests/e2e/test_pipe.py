@@ -7,7 +7,7 @@ import time
 
 import pytest
 
-from conftest import BANNER, QUESTION, WINE, native_only, program_command
+from conftest import BANNER, NO_LIST, QUESTION, WINE, failed_count, native_only, program_command
 
 AFTER_NO = b"\n\nDone!\n"  # Space at the closing question, then the final key
 MISSING_FILE = b"File not found." if WINE else b"No such file or directory"
@@ -66,7 +66,9 @@ def test_list_line_without_whitespace_is_fatal(game):
     game.filelist(sub + b" items\n" + sub + b"\n" + sub + b" items2\n")
     result = game.run(b" \n")
     assert result.returncode == 1
-    assert result.stderr == b"index out of range: %d string: %s\n" % (len(sub), sub)
+    assert result.stderr == (
+        b'brannoway: line 2 of filelist.txt: "%s" has no space or tab; a folder and a name are split at the first '
+        b"space or tab\nindex out of range: %d string: %s\n" % (sub, len(sub), sub))
     assert result.stdout == BANNER + b"Processing items.ini...Done!\n"
 
 
@@ -81,9 +83,10 @@ def test_empty_line_ends_the_list(game):
     assert not (game.cwd / "second.txt").exists()
 
 
-def test_missing_list_file_goes_straight_to_the_question(game):
+def test_missing_list_file_is_said_and_goes_straight_to_the_question(game):
     result = game.run(b" x")
     assert result.stdout == BANNER + QUESTION + AFTER_NO
+    assert result.stderr == NO_LIST
     assert result.returncode == 0
 
 
@@ -133,7 +136,8 @@ def test_failed_exports_are_reported_and_the_run_goes_on(game):
     assert result.stdout == (
         BANNER + b"Processing missing.ini...Done!\nProcessing good.ini...Done!\n" + QUESTION + AFTER_NO)
     assert result.stderr == (
-        b'brannoway: cannot open "' + game.shown(b"Sub", b"missing.ini") + b'": ' + MISSING_FILE + b"\n")
+        b'brannoway: cannot open "' + game.shown(b"Sub", b"missing.ini") + b'": ' + MISSING_FILE + b"\n"
+        + failed_count(1, 2))
     assert result.returncode == 2
     assert game.output("missing") == b""
     assert game.output("good") == b"a\r\n"
@@ -169,7 +173,7 @@ def test_input_left_non_blocking_is_waited_for(game):
     os.write(write_end, b"\b" + game.folder(b"Sub") + b"\nitems\n\n\n")
     os.close(write_end)
     out, err = program.communicate(timeout=30)
-    assert err == b""
+    assert err == NO_LIST
     assert program.returncode == 0
     assert b"Processing items.ini...Done!\n" in out
     assert game.output("items") == b"a\r\n"

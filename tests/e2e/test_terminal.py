@@ -60,6 +60,7 @@ def spawn(game, brannoway):
     """Starts a command at a fresh terminal in the game's working directory.
     Given no command, starts the program itself."""
     game.ini("Sub", "items", ITEMS_INI)
+    game.filelist(b"")  # an empty list: nothing is said about it
     children = []
 
     def start(command=None, args=(), columns=200, env_extra=None):
@@ -648,7 +649,7 @@ def test_screen_typed_names_in_any_alphabet(spawn, game, folder, name):
                 "Enter folder:\n>>", as_key=False)
     screen.type(b"\r", "\n\nDone!", as_key=False)
     end_at_final_wait(child, b"q")
-    assert sorted(p.name for p in game.cwd.glob("*.txt")) == [name + ".txt"]
+    assert sorted(p.name for p in game.cwd.glob("*.txt")) == sorted([name + ".txt", "filelist.txt"])
     assert game.output(name) == b"typed\r\n"
 
 

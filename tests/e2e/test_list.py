@@ -1,0 +1,145 @@
+"""The list file as people save and feed it: read once, through the file
+opened at the start (so a FIFO or a pipe works), in UTF-16 with a
+byte-order mark as well as in UTF-8, and only up to its first empty line;
+and what a run says about it: where a line without a separator stands,
+and how many exports failed."""
+
+import codecs
+import os
+import threading
+
+import pytest
+
+from conftest import BANNER, QUESTION, WINE, failed_count, native_only
+
+AFTER_NO = QUESTION + b"\n\nDone!\n"
+NAMES = (b"first", b"second", b"third")
+
+
+def listed_files(game):
+    """Three INI files and the list naming them."""
+    for name in NAMES:
+        game.ini("Sub", name.decode(), b"[Item]\nnickname = " + name + b"\n")
+    return b"".join(game.folder(b"Sub") + b" " + name + b"\n" for name in NAMES)
+
+
+@native_only
+@pytest.mark.parametrize("kind", ["fifo", "pipe"])
+def test_list_that_is_a_fifo_or_a_pipe_is_read_once(game, kind):
+    listing = listed_files(game)
+    path = game.cwd / "filelist.txt"
+    if kind == "fifo":
+        # The writer opens as the program does, writes it all and closes.
+        os.mkfifo(path)
+        threading.Thread(target=path.write_bytes, args=(listing,), daemon=True).start()
+        result = game.run(timeout=20)
+    else:
+        read_end, write_end = os.pipe()
+        os.write(write_end, listing)
+        os.close(write_end)
+        os.symlink(f"/dev/fd/{read_end}", path)
+        try:
+            result = game.run(timeout=20, pass_fds=(read_end,))
+        finally:
+            os.close(read_end)
+    assert result.stdout == BANNER + b"".join(b"Processing %s.ini...Done!\n" % name for name in NAMES) + AFTER_NO
+    assert result.stderr == b""
+    assert result.returncode == 0
+    for name in NAMES:
+        assert game.output(name.decode()) == name + b"\r\n"
+
+
+# U+011A and U+010D hold the bytes 0x1A and 0x0D in UTF-16, and U+1D11E is
+# a surrogate pair. The line after the empty one would be fatal if read.
+@pytest.mark.parametrize("codec, mark", [("utf-16-le", codecs.BOM_UTF16_LE), ("utf-16-be", codecs.BOM_UTF16_BE)],
+                         ids=["le", "be"])
+@pytest.mark.parametrize("folder, names", [
+    pytest.param("Sub", ["items", "ships"], id="ascii"),
+    pytest.param("Café", ["Zoë", "Ěčo", "\U0001D11E"], id="beyond-ascii"),
+])
+def test_utf16_list_with_its_mark_names_the_files(game, codec, mark, folder, names):
+    for number, name in enumerate(names):
+        game.ini(folder, name, b"[Item]\nnickname = n%d\n" % number)
+    listed = game.folder(folder.encode()).decode()
+    text = "".join(f"{listed} {name}\r\n" for name in names) + "\r\njunk\r\n"
+    game.filelist(mark + text.encode(codec))
+    result = game.run()
+    assert result.stderr == b""
+    assert result.returncode == 0
+    assert sorted(p.name for p in game.cwd.glob("*.txt")) == sorted(["filelist.txt"] + [n + ".txt" for n in names])
+    for number, name in enumerate(names):
+        assert game.output(name) == b"n%d\r\n" % number
+    if folder.isascii() or not WINE:  # in a pipe, Windows shows other names in a code page
+        shown = b"".join(f"Processing {name}.ini...Done!\n".encode() for name in names)
+        assert result.stdout == BANNER + shown + AFTER_NO
+
+
+@pytest.mark.parametrize("listing", [b"\xef\xbb\xbf", codecs.BOM_UTF16_LE, codecs.BOM_UTF16_BE],
+                         ids=["utf-8", "utf-16-le", "utf-16-be"])
+def test_list_holding_only_a_mark_exports_nothing(game, listing):
+    game.filelist(listing)
+    result = game.run()
+    assert result.stdout == BANNER + AFTER_NO
+    assert result.stderr == b""
+    assert result.returncode == 0
+
+
+def test_text_after_the_first_empty_line_decides_nothing(game):
+    """A UTF-8 list with a note in the ANSI code page after its end: on
+    Windows its names are still read as UTF-8, and on both the note is
+    never read (a line without whitespace would be fatal)."""
+    game.ini("Café", "Zoë", b"[Item]\nnickname = zoe\n")
+    listing = game.folder("Café".encode()) + " Zoë\n".encode() + b"\ncaf\xe9\n"
+    game.filelist(listing)
+    result = game.run()
+    assert result.stderr == b""
+    assert result.returncode == 0
+    assert sorted(p.name for p in game.cwd.glob("*.txt")) == ["Zoë.txt", "filelist.txt"]
+    assert game.output("Zoë") == b"zoe\r\n"
+
+
+# The line without a separator, its number as an editor counts it, and how
+# the problem line shows it (escaped) and the fatal line (as it stands).
+# "utf-8-sig" and "utf-16" write a byte-order mark.
+@pytest.mark.parametrize("codec, lines, number, shown, fatal", [
+    pytest.param("utf-8", ["Sub items", "Lone"], 2, b"Lone", b"Lone", id="second"),
+    pytest.param("utf-8", ["x\x1b[2Jy"], 1, b"x\\x1b[2Jy", b"x\x1b[2Jy", id="escaped"),
+    pytest.param("utf-16", ["Sub items", "Sub items", "Zoë"], 3, "Zoë".encode(), "Zoë".encode(), id="utf-16"),
+    pytest.param("utf-8-sig", ["Sub items", "Sub", "Sub items"], 2, b"Sub", b"Sub", id="after-a-utf-8-mark"),
+])
+def test_line_without_separator_is_told_with_its_place_before_the_fatal_line(game, codec, lines, number, shown,
+                                                                            fatal):
+    game.ini("Sub", "items", b"[Item]\nnickname = a\n")
+    sub = game.folder(b"Sub").decode()
+    game.filelist("".join(line.replace("Sub ", sub + " ") + "\r\n" for line in lines).encode(codec))
+    result = game.run()
+    if WINE and not shown.isascii():
+        shown = shown.decode().encode("cp1252")  # a problem line in a pipe; the fatal line is bytes
+    assert result.stderr == (
+        b'brannoway: line %d of filelist.txt: "%s" has no space or tab; a folder and a name are split at the first '
+        b"space or tab\nindex out of range: %d string: %s\n" % (number, shown, len(fatal), fatal))
+    assert result.returncode == 1
+    assert result.stdout == BANNER + b"Processing items.ini...Done!\n" * (number - 1)
+
+
+# Failed exports among the listed and the typed ones: one line, after every
+# other problem and before the last Done!, and none when all went through.
+@pytest.mark.parametrize("listed, typed, count", [
+    ([b"missing", b"items"], [], failed_count(1, 2)),
+    ([b"items"], [b"missing"], failed_count(1, 2)),
+    ([b"missing"], [], failed_count(1, 1)),
+    ([b"missing", b"gone", b"items"], [b"absent"], failed_count(3, 4)),
+    ([b"items"], [b"items"], b""),
+], ids=["listed", "typed", "the-only-one", "both-passes", "none-failed"])
+def test_failed_exports_are_counted_at_the_end(game, listed, typed, count):
+    game.ini("Sub", "items", b"[Item]\nnickname = a\n")
+    sub = game.folder(b"Sub")
+    game.filelist(b"".join(sub + b" " + name + b"\n" for name in listed))
+    keys = b"\b" + b"".join(sub + b"\n" + name + b"\n" for name in typed) + b"\n" if typed else b" "
+    result = game.run(keys)
+    failed = len([name for name in listed + typed if name != b"items"])
+    lines = result.stderr.splitlines(keepends=True)
+    assert [line.startswith(b"brannoway: cannot open ") for line in lines] == [True] * failed + [False] * bool(count)
+    assert result.stderr.endswith(count)
+    assert result.stdout.endswith(b"\nDone!\n") and b"failed" not in result.stdout
+    assert result.returncode == (2 if count else 0)
