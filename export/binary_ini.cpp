@@ -22,11 +22,7 @@ std::string hexCode(int code) {
 
 }  // namespace
 
-apstring convertedTextPath(const apstring& inputPath) {
-    std::int32_t cut = inputPath.length();
-    while (cut > 0 && inputPath.at(cut - 1) != '\\' && inputPath.at(cut - 1) != '/') --cut;
-    return pathBelow(inputPath.substring(0, cut), inputPath.substring(cut, inputPath.length() - cut) + ".txt");
-}
+apstring convertedTextPath(const apstring& inputPath) { return inputPath + ".txt"; }
 
 bool convertBinaryIni(TextStream& input, apstring& inputPath, Problems& problems, ConsoleOutput& console,
                       System& system) {

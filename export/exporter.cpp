@@ -134,10 +134,8 @@ bool Exporter::refusedBeforeOpening(Job& job) {
 // Whether the existing output is a file this export or the run reads: a
 // protected file, the input, or the input's converted text. Told by
 // identity, so that no other name or link for them slips through. The
-// converted text is looked for as the converter will write it: a stale one
-// spelled otherwise is removed before the converter runs, and the text it
-// writes is checked again once it is open. (Looking it up ignoring case
-// here would read the whole folder for every export.)
+// converted text is looked for where the converter will write it, and the
+// text it writes is checked again once it is open.
 bool Exporter::outputIsRead(const Job& job, const TextStream& input) const {
     FileId output;
     if (identityOfPath(job.outputPath, output) != 0) return false;  // not there: nothing to lose

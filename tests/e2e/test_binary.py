@@ -135,6 +135,30 @@ def test_stale_converted_text_is_not_exported(game):
     assert not stale.exists()
 
 
+# Only the file the converter writes, at exactly its name, is its work: a
+# file beside it whose name differs in case only is never read or removed,
+# whether the converter writes its text or not.
+@native_only
+@pytest.mark.parametrize("writes", [True, False])
+def test_case_variant_of_the_converted_text_is_left_alone(game, writes):
+    binary = game.ini("Ships", "ships", b"BINI\nnickname = converted\n")
+    variant = binary.with_name("Ships.ini.TXT")
+    variant.write_bytes(b"nickname = not the converter's\n")
+    game.filelist(b"Ships ships\n")
+    result = game.run(converter="standin", env_extra={} if writes else {"BINI_STANDIN_WRITE": "no"})
+    if writes:
+        assert (result.stderr, result.returncode) == (b"", 0)
+        assert game.output("ships") == b"converted\r\n"
+    else:
+        assert result.stderr == (
+            b'brannoway: cannot open the converted text "' + game.shown(b"Ships", b"ships.ini.txt") + b'": '
+            + NOT_FOUND + b"\n")
+        assert result.returncode == 2
+        assert game.output("ships") == b""
+    assert variant.read_bytes() == b"nickname = not the converter's\n"
+    assert not binary.with_name("ships.ini.txt").exists()
+
+
 def test_console_order_with_a_converter_that_talks(game):
     game.ini("Bin", "ships", b"BINI\nnickname = s\n")
     game.ini("Sub", "items", b"[Item]\nnickname = a\n")
