@@ -2,13 +2,15 @@
 beside the program, told through its environment to fail in the ways a
 real one can."""
 
+import ctypes
 import os
 import signal
 import subprocess
+import time
 
 import pytest
 
-from conftest import BANNER, QUESTION, WINE, native_only, program_command
+from conftest import BANNER, QUESTION, WINE, await_path, children_of, native_only, program_command
 
 NOT_FOUND = b"File not found." if WINE else b"No such file or directory"
 
@@ -280,3 +282,58 @@ def test_converted_text_path_too_long_is_reported_as_such(game, tmp_path):
     assert game.output(name) == b""
     if old:
         assert old.read_bytes() == b"nickname = old\n"
+
+
+class OrphansComeHere:
+    """Makes this test process the one that reaps orphaned descendants (a
+    child subreaper), so that how an orphaned converter ended can be seen."""
+    PR_SET_CHILD_SUBREAPER = 36
+
+    def __enter__(self):
+        ctypes.CDLL(None, use_errno=True).prctl(self.PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+        return self
+
+    def __exit__(self, *_):
+        ctypes.CDLL(None, use_errno=True).prctl(self.PR_SET_CHILD_SUBREAPER, 0, 0, 0, 0)
+
+
+def ended_by(orphan, seconds=3):
+    """The signal that ended an orphan this process reaps; None when it
+    exited, or has not ended within seconds."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        pid, status = os.waitpid(orphan, os.WNOHANG)
+        if pid == orphan:
+            return os.WTERMSIG(status) if os.WIFSIGNALED(status) else None
+        time.sleep(0.02)
+    return None
+
+
+# A signal that ends the program while the converter runs ends the converter
+# too, with the same signal, and the text it wrote goes with them.
+@native_only
+@pytest.mark.parametrize("signo", [signal.SIGTERM, signal.SIGHUP])
+def test_program_ended_while_the_converter_runs_takes_it_and_its_text_along(game, signo):
+    binary = game.ini("Bin", "ships", b"BINI\nnickname = s\n")
+    text = binary.with_name("ships.ini.txt")
+    game.filelist(b"Bin ships\n")
+    env = {**os.environ, **game.converter_env(), **game.env_vars, "BINI_STANDIN_WAIT_MS": "30000"}
+    with OrphansComeHere():
+        child = subprocess.Popen(program_command(game.program), cwd=game.cwd, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, start_new_session=True)
+        try:
+            await_path(text)
+            converters = children_of(child.pid)
+            assert len(converters) == 1
+            os.kill(child.pid, signo)
+            child.communicate(timeout=10)
+            assert child.returncode == -signo
+            assert not text.exists()
+            assert ended_by(converters[0]) == signo
+        finally:
+            child.kill()
+            for orphan in children_of(os.getpid()):
+                if orphan != child.pid:
+                    os.kill(orphan, signal.SIGKILL)
+                    os.waitpid(orphan, 0)
+    assert game.output("ships") == b""
