@@ -566,6 +566,7 @@ jobs = os.environ.get("MINI_SHELL_JOBS", "fg")
 pid = os.fork()
 if pid == 0:
     os.setpgid(0, 0)
+    signal.signal(signal.SIGTTOU, signal.SIG_DFL)  # as a shell starts its jobs
     os.execv(sys.argv[1], [sys.argv[1]])
 os.setpgid(pid, pid)
 if jobs != "started-bg":
