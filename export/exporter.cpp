@@ -9,9 +9,11 @@
 
 namespace {
 
+constexpr char outsideRefusal[] = "it is outside the current folder";
+
 const char* refusalOfPlace(const apstring& outputPath) {
     switch (placeOfOutput(outputPath)) {
-    case OutputPlace::outside: return "it is outside the current folder";
+    case OutputPlace::outside: return outsideRefusal;
     case OutputPlace::device: return "it names a device";
     case OutputPlace::notRegular: return "it is not a regular file";
     case OutputPlace::inside: break;
@@ -91,6 +93,10 @@ bool Exporter::exportFile(const apstring& folder, const apstring& name) {
     // cannot be one the run reads; one that exists is looked at first.
     FileHandle newFile = noFile;
     const int newError = system_.createNewFile(job.outputPath, newFile);
+    if (isExistingFile(newError) && takenByLinkToNothing(job.outputPath)) {
+        job.problems.add("will not write", job.outputPath, outsideRefusal);
+        return finish(job);
+    }
     if (isExistingFile(newError) && outputIsRead(job, input)) {
         job.problems.add("will not write", job.outputPath, readRefusal);
         return finish(job);
