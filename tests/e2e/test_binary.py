@@ -10,7 +10,8 @@ import time
 
 import pytest
 
-from conftest import BANNER, QUESTION, WINE, await_path, children_of, native_only, program_command
+from conftest import (BANNER, QUESTION, WINE, await_path, children_of, native_only, program_command, windows_path,
+                      wine_prefix)
 
 NOT_FOUND = b"File not found." if WINE else b"No such file or directory"
 
@@ -252,6 +253,64 @@ def test_converter_in_the_current_folder_is_never_run(game, tmp_path):
     assert result.returncode == 0
     assert read_log(log) == [[game.converter_arg("Bin", "ships.ini")]]
     assert game.output("ships") == b"s\r\n"
+
+
+def wine_spellings(folder, tmp_path):
+    """Other ways of writing folder for the Windows program: the device
+    forms, another drive (Z:, Linux's root), and a link to it."""
+    on_c = "C:\\" + str(folder.relative_to(wine_prefix() / "drive_c")).replace("/", "\\")
+    link = tmp_path / "here-too"
+    link.symlink_to(folder)
+    return {
+        "device-path": "\\\\?\\" + on_c,
+        "dot-device-path": "\\\\.\\" + on_c,
+        "other-drive": windows_path(folder),
+        "link": windows_path(link),
+    }
+
+
+# However PATH spells the current folder, a program there named like the
+# converter is never run.
+@pytest.mark.skipif(not WINE, reason="Linux looks only on PATH")
+@pytest.mark.parametrize("spelling", ["device-path", "dot-device-path", "other-drive", "link"])
+def test_converter_in_the_current_folder_is_never_run_however_path_names_it(game, tmp_path, spelling):
+    (game.cwd / "bini.exe").write_bytes(b"planted, not a program\n")
+    game.ini("Bin", "ships", b"BINI\nnickname = s\n")
+    game.filelist(game.folder(b"Bin") + b" ships\n")
+    log = tmp_path / "bini.log"
+    here = wine_spellings(game.cwd, tmp_path)[spelling]
+    result = game.run(env_extra={"WINEPATH": here + ";" + windows_path(game.standin),
+                                 "BINI_STANDIN_LOG": game.host_path(log)})
+    assert result.stderr == b""
+    assert result.returncode == 0
+    assert read_log(log) == [[game.converter_arg("Bin", "ships.ini")]]
+
+
+# The program killed while the converter runs: the converter ends with it,
+# before it gets to its work.
+@pytest.mark.skipif(not WINE, reason="a job object of Windows")
+def test_converter_ends_when_the_program_is_killed(game, tmp_path):
+    binary = game.ini("Bin", "ships", b"BINI\nnickname = s\n")
+    game.filelist(game.folder(b"Bin") + b" ships\n")
+    log = tmp_path / "bini.log"
+    env = {**os.environ, **game.converter_env(), "BINI_STANDIN_SLEEP_MS": "4000",
+           "BINI_STANDIN_LOG": game.host_path(log)}
+    child = subprocess.Popen(program_command(game.program), cwd=game.cwd, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env, start_new_session=True)
+    try:
+        shown = b""
+        while b"Processing ships.ini..." not in shown:
+            part = child.stdout.read1(4096)
+            assert part, shown
+            shown += part
+        time.sleep(1)  # the converter has started, and sleeps
+        child.kill()
+        child.wait(timeout=30)
+        time.sleep(6)  # past the converter's sleep
+        assert not log.exists()
+        assert not binary.with_name("ships.ini.txt").exists()
+    finally:
+        child.kill()
 
 
 # A binary file whose path the system takes, but whose converted text's
