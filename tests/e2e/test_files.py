@@ -160,7 +160,9 @@ def reading_from(path):
 # Under Wine a standard input handed down from Linux can be read, but every
 # question about the file behind it (GetFileInformationByHandle,
 # GetFinalPathNameByHandleW, ReOpenFile) fails with ERROR_INVALID_HANDLE,
-# so the file cannot be recognised there; Windows answers them.
+# and GetFileInformationByHandleEx(FileIdInfo) gives its file number with
+# volume 0, where the files the run opens carry their drive's serial: no
+# sound comparison, so the file cannot be recognised there. Windows answers.
 @pytest.mark.xfail(WINE, reason="Wine: identity of an inherited standard input", strict=True)
 def test_standard_input_that_is_a_file_is_not_written(game):
     game.ini("Sub", "answers", b"[Item]\nnickname = a\n")
