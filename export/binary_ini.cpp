@@ -22,11 +22,7 @@ std::string hexCode(int code) {
 
 }  // namespace
 
-apstring convertedTextPath(const apstring& inputPath) {
-    std::int32_t cut = inputPath.length();
-    while (cut > 0 && inputPath.at(cut - 1) != '\\' && inputPath.at(cut - 1) != '/') --cut;
-    return pathBelow(inputPath.substring(0, cut), inputPath.substring(cut, inputPath.length() - cut) + ".txt");
-}
+apstring convertedTextPath(const apstring& inputPath) { return inputPath + ".txt"; }
 
 bool convertBinaryIni(TextStream& input, apstring& inputPath, Problems& problems, ConsoleOutput& console,
                       System& system) {
@@ -45,13 +41,13 @@ bool convertBinaryIni(TextStream& input, apstring& inputPath, Problems& problems
     // A converted file left by an earlier run must not pass for this one's
     // when the converter fails to write a new one. One that cannot be
     // removed could never be told from a new one: nothing is exported.
-    const apstring stalePath = convertedTextPath(inputPath);
-    if (const int error = system.removeFile(stalePath); error != 0 && !isMissingFile(error)) {
-        problems.add("cannot remove the old converted text", stalePath, errorText(error));
+    const apstring textPath = convertedTextPath(inputPath);
+    if (const int error = system.removeFile(textPath); error != 0 && !isMissingFile(error)) {
+        problems.add("cannot remove the old converted text", textPath, errorText(error));
         return false;
     }
 
-    const ProgramEnd end = system.runProgram("bini", inputPath);
+    const ProgramEnd end = system.runProgram("bini", inputPath, textPath);
     switch (end.how) {
     case ProgramEnd::How::notStarted:
         problems.add("cannot start bini for", inputPath, errorText(end.code));
@@ -72,7 +68,7 @@ bool convertBinaryIni(TextStream& input, apstring& inputPath, Problems& problems
     }
     const bool converterOk = end.how == ProgramEnd::How::exited && end.code == 0;
 
-    inputPath = convertedTextPath(inputPath);
+    inputPath = textPath;
     input.reopen(inputPath);
     if (input.failed() && converterOk)
         problems.add("cannot open the converted text", inputPath, errorText(input.error()));

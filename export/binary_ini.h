@@ -10,8 +10,9 @@ class Problems;
 class TextStream;
 
 // Where the converter writes the text form of the binary file at
-// inputPath: beside it, its name followed by ".txt" (matched as the input
-// itself was, see pathBelow).
+// inputPath: beside it, its name followed by ".txt", exactly. No other
+// spelling of that name is looked up: a file that differs in case only is
+// not the converter's work, and is neither read nor removed.
 apstring convertedTextPath(const apstring& inputPath);
 
 // Closes input, runs `bini` on inputPath and waits for it, then reopens

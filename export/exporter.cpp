@@ -9,9 +9,11 @@
 
 namespace {
 
+constexpr char outsideRefusal[] = "it is outside the current folder";
+
 const char* refusalOfPlace(const apstring& outputPath) {
     switch (placeOfOutput(outputPath)) {
-    case OutputPlace::outside: return "it is outside the current folder";
+    case OutputPlace::outside: return outsideRefusal;
     case OutputPlace::device: return "it names a device";
     case OutputPlace::notRegular: return "it is not a regular file";
     case OutputPlace::inside: break;
@@ -91,6 +93,10 @@ bool Exporter::exportFile(const apstring& folder, const apstring& name) {
     // cannot be one the run reads; one that exists is looked at first.
     FileHandle newFile = noFile;
     const int newError = system_.createNewFile(job.outputPath, newFile);
+    if (isExistingFile(newError) && takenByLinkToNothing(job.outputPath)) {
+        job.problems.add("will not write", job.outputPath, outsideRefusal);
+        return finish(job);
+    }
     if (isExistingFile(newError) && outputIsRead(job, input)) {
         job.problems.add("will not write", job.outputPath, readRefusal);
         return finish(job);
@@ -134,10 +140,8 @@ bool Exporter::refusedBeforeOpening(Job& job) {
 // Whether the existing output is a file this export or the run reads: a
 // protected file, the input, or the input's converted text. Told by
 // identity, so that no other name or link for them slips through. The
-// converted text is looked for as the converter will write it: a stale one
-// spelled otherwise is removed before the converter runs, and the text it
-// writes is checked again once it is open. (Looking it up ignoring case
-// here would read the whole folder for every export.)
+// converted text is looked for where the converter will write it, and the
+// text it writes is checked again once it is open.
 bool Exporter::outputIsRead(const Job& job, const TextStream& input) const {
     FileId output;
     if (identityOfPath(job.outputPath, output) != 0) return false;  // not there: nothing to lose

@@ -18,6 +18,13 @@ enum class OutputPlace {
 };
 OutputPlace placeOfOutput(const apstring& path);
 
+// For an output whose name the system reports as taken when the output is
+// created: true when the name still opens no file, a link that leads
+// nowhere, which placeOfOutput could not place because the system hides
+// such links (Wine does); creating the file through it could write
+// anywhere. Never on POSIX, where placeOfOutput follows links itself.
+bool takenByLinkToNothing(const apstring& path);
+
 // True when the last part of path is a name the system takes for a device,
 // by the same rule as for outputs; never on POSIX.
 bool namesDevice(const apstring& path);

@@ -85,5 +85,7 @@ OutputPlace placeOfOutput(const apstring& path) {
     return OutputPlace::inside;
 }
 
+bool takenByLinkToNothing(const apstring&) { return false; }
+
 // Every name is a file's: devices have paths of their own under /dev.
 bool namesDevice(const apstring&) { return false; }

@@ -1,8 +1,11 @@
 #include "export/output_place.h"
 
 #include <string>
+#include <windows.h>
 
 #include "text/apstring.h"
+#include "text/files.h"
+#include "text/wide_win32.h"
 
 namespace {
 
@@ -31,6 +34,50 @@ bool isParentStep(const std::string& part) {
     return part.find_first_not_of(". ") == std::string::npos && part.find("..") != std::string::npos;
 }
 
+// Where path leads with every link on its way followed (symbolic links,
+// junctions, and under Wine the Unix system's links): the final path of
+// what it names, opened without being changed. False when it names nothing.
+bool finalPath(const std::wstring& path, std::wstring& final) {
+    const HANDLE handle = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    final.assign(32768, L'\0');
+    const DWORD length = ::GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()),
+                                                     FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    ::CloseHandle(handle);
+    final.resize(length < final.size() ? length : 0);
+    return !final.empty();
+}
+
+// The folder itself, or one below it; names compared ignoring case.
+bool isAtOrBelow(const std::wstring& path, const std::wstring& folder) {
+    if (path.size() < folder.size() ||
+        ::CompareStringOrdinal(path.c_str(), static_cast<int>(folder.size()), folder.c_str(),
+                               static_cast<int>(folder.size()), TRUE) != CSTR_EQUAL)
+        return false;
+    return path.size() == folder.size() || folder.back() == L'\\' || path[folder.size()] == L'\\';
+}
+
+// A name that stays below the current folder as written may still lead out
+// of it through a link: the file itself, or a folder on its way. Where the
+// file exists, it is placed by its final path; where it does not, by its
+// folder's. A link that leads nowhere cannot be placed: creating the file
+// through it could write anywhere.
+OutputPlace placeByLinks(const std::string& text) {
+    std::wstring current;
+    if (!finalPath(L".", current)) return OutputPlace::inside;  // nowhere to compare with
+    const std::wstring wide = wideOf(text);
+    std::wstring target;
+    if (finalPath(wide, target)) return isAtOrBelow(target, current) ? OutputPlace::inside : OutputPlace::outside;
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return OutputPlace::outside;
+    const std::size_t separator = wide.find_last_of(L"\\/");
+    const std::wstring folder = separator == std::wstring::npos ? L"." : wide.substr(0, separator);
+    if (!finalPath(folder, target)) return OutputPlace::inside;  // creating it fails, and says so
+    return isAtOrBelow(target, current) ? OutputPlace::inside : OutputPlace::outside;
+}
+
 }  // namespace
 
 OutputPlace placeOfOutput(const apstring& path) {
@@ -45,9 +92,14 @@ OutputPlace placeOfOutput(const apstring& path) {
         const std::string part = text.substr(start, end - start);
         if (isParentStep(part)) return OutputPlace::outside;
         if (isDeviceName(part)) return OutputPlace::device;
-        if (end == text.size()) return OutputPlace::inside;
+        if (end == text.size()) return placeByLinks(text);
         start = end + 1;
     }
+}
+
+bool takenByLinkToNothing(const apstring& path) {
+    FileId id;
+    return isMissingFile(identityOfPath(path, id));
 }
 
 bool namesDevice(const apstring& path) {

@@ -50,7 +50,7 @@ int FailingSystem::removeFile(const apstring& path) {
     return System::removeFile(path);
 }
 
-ProgramEnd FailingSystem::runProgram(const char* program, const apstring& argument) {
+ProgramEnd FailingSystem::runProgram(const char* program, const apstring& argument, const apstring& writes) {
     if (failsNow(Call::runProgram)) return end_;
-    return System::runProgram(program, argument);
+    return System::runProgram(program, argument, writes);
 }

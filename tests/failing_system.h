@@ -19,7 +19,7 @@ public:
     int writeFile(FileHandle file, const char* bytes, std::size_t size) override;
     int closeFile(FileHandle file) override;
     int removeFile(const apstring& path) override;
-    ProgramEnd runProgram(const char* program, const apstring& argument) override;
+    ProgramEnd runProgram(const char* program, const apstring& argument, const apstring& writes) override;
 
     // How often a kind of call was made.
     int calls(Call call) const { return counts_[static_cast<int>(call)]; }

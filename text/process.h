@@ -14,5 +14,8 @@ struct ProgramEnd {
 
 // Starts program, looked up the platform's ordinary way, with argument as
 // its one and only argument (a path, mapped like every file path), and
-// waits for it to end. No command interpreter is involved.
-ProgramEnd runProgram(const char* program, const apstring& argument);
+// waits for it to end. No command interpreter is involved. The program
+// lives and stops with ours: when ours ends while it runs, it ends too, and
+// the file it writes (writes, mapped the same way) is removed on Linux; on
+// Linux a stop and a continue of ours stop and continue it as well.
+ProgramEnd runProgram(const char* program, const apstring& argument, const apstring& writes);

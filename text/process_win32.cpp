@@ -42,6 +42,23 @@ bool sameFolder(const std::wstring& a, const std::wstring& b) {
     return ::CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
+// A folder as the file system tells it, whatever spells it: "\\?\" and
+// "\\.\" forms, short names, links and junctions, another drive letter
+// for the same folder.
+struct Folder {
+    std::wstring full;
+    FileId id;
+    bool identified = false;
+
+    explicit Folder(const std::wstring& folder)
+        : full(fullFolder(folder)), identified(identityOfPath(utf8Of(full).c_str(), id) == 0) {}
+
+    bool is(const Folder& other) const {
+        if (identified && other.identified) return id == other.id;
+        return sameFolder(full, other.full);
+    }
+};
+
 // A drive's root and below ("C:\x") or a share ("\\server\x"): a PATH
 // entry that is neither would be looked up from the current folder.
 bool isAbsolute(const std::wstring& folder) {
@@ -67,12 +84,12 @@ bool findProgram(const char* program, std::wstring& found) {
     }
     wchar_t module[MAX_PATH * 4];
     const DWORD moduleLength = ::GetModuleFileNameW(nullptr, module, static_cast<DWORD>(std::size(module)));
-    const std::wstring ownFolder =
-        moduleLength > 0 && moduleLength < std::size(module) ? fullFolder(folderOf(std::wstring(module, moduleLength)))
-                                                             : std::wstring();
-    const std::wstring currentFolder = fullFolder(L".");
+    const Folder ownFolder(moduleLength > 0 && moduleLength < std::size(module)
+                               ? folderOf(std::wstring(module, moduleLength))
+                               : std::wstring());
+    const Folder currentFolder(L".");
 
-    std::vector<std::wstring> folders = {ownFolder, systemFolder(::GetSystemDirectoryW)};
+    std::vector<std::wstring> folders = {ownFolder.full, systemFolder(::GetSystemDirectoryW)};
     const std::wstring windows = systemFolder(::GetWindowsDirectoryW);
     if (!windows.empty()) folders.insert(folders.end(), {windows + L"\\System", windows});
     std::wstring path(32767, L'\0');
@@ -89,9 +106,9 @@ bool findProgram(const char* program, std::wstring& found) {
 
     for (const std::wstring& folder : folders) {
         if (folder.empty()) continue;
-        const std::wstring full = fullFolder(folder);
-        if (sameFolder(full, currentFolder) && !sameFolder(full, ownFolder)) continue;
-        std::wstring candidate = full;
+        const Folder place(folder);
+        if (place.is(currentFolder) && !place.is(ownFolder)) continue;
+        std::wstring candidate = place.full;
         if (candidate.back() != L'\\') candidate += L'\\';
         candidate += name + L".exe";
         const DWORD attributes = ::GetFileAttributesW(candidate.c_str());
@@ -129,6 +146,36 @@ private:
     bool held_ = false;
 };
 
+// The program ends with ours, however ours ends (Ctrl-C, Ctrl-Break, the
+// window closed, killed): it runs in a job whose processes all end when
+// the last handle to it, ours, is closed. Where the system refuses the job
+// (an older Windows, inside a job of its own), the program runs without.
+class EndingWithUs {
+public:
+    EndingWithUs() : job_(::CreateJobObjectW(nullptr, nullptr)) {
+        if (job_ == nullptr) return;
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        if (!::SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+            ::CloseHandle(job_);
+            job_ = nullptr;
+        }
+    }
+    // Also what the program started and left running ends now.
+    ~EndingWithUs() {
+        if (job_ != nullptr) ::CloseHandle(job_);
+    }
+    EndingWithUs(const EndingWithUs&) = delete;
+    EndingWithUs& operator=(const EndingWithUs&) = delete;
+
+    void take(HANDLE process) const {
+        if (job_ != nullptr) ::AssignProcessToJobObject(job_, process);
+    }
+
+private:
+    HANDLE job_;
+};
+
 ProgramEnd runAndWait(const char* program, const apstring& argument) {
     std::string path;
     if (const int error = systemPath(argument, path)) return {ProgramEnd::How::notStarted, error};
@@ -157,12 +204,15 @@ ProgramEnd runAndWait(const char* program, const apstring& argument) {
     std::fflush(stderr);
     PROCESS_INFORMATION child{};
     // Our own files are opened without inheritance: only the standard
-    // handles pass to the child.
-    const bool started = ::CreateProcessW(programPath.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                          &startup, &child) != 0;
+    // handles pass to the child. It starts once it is in the job.
+    const EndingWithUs job;
+    const bool started = ::CreateProcessW(programPath.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                          CREATE_SUSPENDED, nullptr, nullptr, &startup, &child) != 0;
     const DWORD startError = ::GetLastError();
     if (nullInput != INVALID_HANDLE_VALUE) ::CloseHandle(nullInput);
     if (!started) return {ProgramEnd::How::notStarted, static_cast<int>(startError)};
+    job.take(child.hProcess);
+    ::ResumeThread(child.hThread);
     ::CloseHandle(child.hThread);
 
     ProgramEnd end{ProgramEnd::How::exited, 0};
@@ -181,7 +231,8 @@ ProgramEnd runAndWait(const char* program, const apstring& argument) {
 
 }  // namespace
 
-ProgramEnd runProgram(const char* program, const apstring& argument) {
+// The program dies with the job; what it wrote stays where it is.
+ProgramEnd runProgram(const char* program, const apstring& argument, const apstring& /*writes*/) {
     const ConsoleLoan loan;
     return runAndWait(program, argument);
 }

@@ -12,8 +12,8 @@ int System::writeFile(FileHandle file, const char* bytes, std::size_t size) { re
 int System::closeFile(FileHandle file) { return ::closeFile(file); }
 int System::removeFile(const apstring& path) { return ::removeFile(path); }
 
-ProgramEnd System::runProgram(const char* program, const apstring& argument) {
-    return ::runProgram(program, argument);
+ProgramEnd System::runProgram(const char* program, const apstring& argument, const apstring& writes) {
+    return ::runProgram(program, argument, writes);
 }
 
 System& theSystem() {

@@ -23,7 +23,7 @@ public:
     virtual int writeFile(FileHandle file, const char* bytes, std::size_t size);
     virtual int closeFile(FileHandle file);
     virtual int removeFile(const apstring& path);
-    virtual ProgramEnd runProgram(const char* program, const apstring& argument);
+    virtual ProgramEnd runProgram(const char* program, const apstring& argument, const apstring& writes);
 };
 
 // The operating system itself.

@@ -81,17 +81,22 @@ void putBackAndEnd(int signal) {
     ::raise(signal);
 }
 
+// The handler in place before the stop is back after it: this one, or
+// that of a running converter, which passes its stops on to this one.
 void putBackAndStop(int) {
     const int savedErrno = errno;
     putBack();
-    ::signal(SIGTSTP, SIG_DFL);
+    struct sigaction standard {};
+    struct sigaction before {};
+    standard.sa_handler = SIG_DFL;
+    ::sigaction(SIGTSTP, &standard, &before);
     sigset_t stop;
     sigemptyset(&stop);
     sigaddset(&stop, SIGTSTP);
     ::raise(SIGTSTP);
     ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // stops here until continued
     ::sigprocmask(SIG_BLOCK, &stop, nullptr);
-    ::signal(SIGTSTP, putBackAndStop);
+    ::sigaction(SIGTSTP, &before, nullptr);
     takeAgain();
     errno = savedErrno;
 }

@@ -13,6 +13,7 @@ import os
 import pathlib
 import shutil
 import subprocess
+import time
 import uuid
 
 import pytest
@@ -41,6 +42,29 @@ def failed_count(failed: int, total: int) -> bytes:
 
 
 native_only = pytest.mark.skipif(WINE, reason="a POSIX terminal or process behaviour")
+
+
+def children_of(pid):
+    """The process ids of a Linux process's children."""
+    try:
+        return [int(child) for child in pathlib.Path(f"/proc/{pid}/task/{pid}/children").read_text().split()]
+    except FileNotFoundError:
+        return []
+
+
+def state_of(pid):
+    """A Linux process's state letter (S, R, T, Z, ...), None once it is gone."""
+    try:
+        return pathlib.Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0]
+    except (FileNotFoundError, ProcessLookupError):
+        return None
+
+
+def await_path(path, seconds=10):
+    deadline = time.monotonic() + seconds
+    while not path.exists():
+        assert time.monotonic() < deadline, f"{path} did not appear"
+        time.sleep(0.02)
 
 
 @pytest.fixture(scope="session")

@@ -2,13 +2,16 @@
 beside the program, told through its environment to fail in the ways a
 real one can."""
 
+import ctypes
 import os
 import signal
 import subprocess
+import time
 
 import pytest
 
-from conftest import BANNER, QUESTION, WINE, failed_count, native_only, program_command
+from conftest import (BANNER, QUESTION, WINE, await_path, children_of, failed_count, native_only, program_command,
+                      windows_path, wine_prefix)
 
 NOT_FOUND = b"File not found." if WINE else b"No such file or directory"
 
@@ -137,6 +140,30 @@ def test_stale_converted_text_is_not_exported(game):
     assert not stale.exists()
 
 
+# Only the file the converter writes, at exactly its name, is its work: a
+# file beside it whose name differs in case only is never read or removed,
+# whether the converter writes its text or not.
+@native_only
+@pytest.mark.parametrize("writes", [True, False])
+def test_case_variant_of_the_converted_text_is_left_alone(game, writes):
+    binary = game.ini("Ships", "ships", b"BINI\nnickname = converted\n")
+    variant = binary.with_name("Ships.ini.TXT")
+    variant.write_bytes(b"nickname = not the converter's\n")
+    game.filelist(b"Ships ships\n")
+    result = game.run(converter="standin", env_extra={} if writes else {"BINI_STANDIN_WRITE": "no"})
+    if writes:
+        assert (result.stderr, result.returncode) == (b"", 0)
+        assert game.output("ships") == b"converted\r\n"
+    else:
+        assert result.stderr == (
+            b'brannoway: cannot open the converted text "' + game.shown(b"Ships", b"ships.ini.txt") + b'": '
+            + NOT_FOUND + b"\n")
+        assert result.returncode == 2
+        assert game.output("ships") == b""
+    assert variant.read_bytes() == b"nickname = not the converter's\n"
+    assert not binary.with_name("ships.ini.txt").exists()
+
+
 def test_console_order_with_a_converter_that_talks(game):
     game.ini("Bin", "ships", b"BINI\nnickname = s\n")
     game.ini("Sub", "items", b"[Item]\nnickname = a\n")
@@ -232,6 +259,64 @@ def test_converter_in_the_current_folder_is_never_run(game, tmp_path):
     assert game.output("ships") == b"s\r\n"
 
 
+def wine_spellings(folder, tmp_path):
+    """Other ways of writing folder for the Windows program: the device
+    forms, another drive (Z:, Linux's root), and a link to it."""
+    on_c = "C:\\" + str(folder.relative_to(wine_prefix() / "drive_c")).replace("/", "\\")
+    link = tmp_path / "here-too"
+    link.symlink_to(folder)
+    return {
+        "device-path": "\\\\?\\" + on_c,
+        "dot-device-path": "\\\\.\\" + on_c,
+        "other-drive": windows_path(folder),
+        "link": windows_path(link),
+    }
+
+
+# However PATH spells the current folder, a program there named like the
+# converter is never run.
+@pytest.mark.skipif(not WINE, reason="Linux looks only on PATH")
+@pytest.mark.parametrize("spelling", ["device-path", "dot-device-path", "other-drive", "link"])
+def test_converter_in_the_current_folder_is_never_run_however_path_names_it(game, tmp_path, spelling):
+    (game.cwd / "bini.exe").write_bytes(b"planted, not a program\n")
+    game.ini("Bin", "ships", b"BINI\nnickname = s\n")
+    game.filelist(game.folder(b"Bin") + b" ships\n")
+    log = tmp_path / "bini.log"
+    here = wine_spellings(game.cwd, tmp_path)[spelling]
+    result = game.run(env_extra={"WINEPATH": here + ";" + windows_path(game.standin),
+                                 "BINI_STANDIN_LOG": game.host_path(log)})
+    assert result.stderr == b""
+    assert result.returncode == 0
+    assert read_log(log) == [[game.converter_arg("Bin", "ships.ini")]]
+
+
+# The program killed while the converter runs: the converter ends with it,
+# before it gets to its work.
+@pytest.mark.skipif(not WINE, reason="a job object of Windows")
+def test_converter_ends_when_the_program_is_killed(game, tmp_path):
+    binary = game.ini("Bin", "ships", b"BINI\nnickname = s\n")
+    game.filelist(game.folder(b"Bin") + b" ships\n")
+    log = tmp_path / "bini.log"
+    env = {**os.environ, **game.converter_env(), "BINI_STANDIN_SLEEP_MS": "4000",
+           "BINI_STANDIN_LOG": game.host_path(log)}
+    child = subprocess.Popen(program_command(game.program), cwd=game.cwd, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env, start_new_session=True)
+    try:
+        shown = b""
+        while b"Processing ships.ini..." not in shown:
+            part = child.stdout.read1(4096)
+            assert part, shown
+            shown += part
+        time.sleep(1)  # the converter has started, and sleeps
+        child.kill()
+        child.wait(timeout=30)
+        time.sleep(6)  # past the converter's sleep
+        assert not log.exists()
+        assert not binary.with_name("ships.ini.txt").exists()
+    finally:
+        child.kill()
+
+
 # A binary file whose path the system takes, but whose converted text's
 # path is longer than the system (or a file name) may be: reported as such,
 # with the old converted text left where it is and the converter not run.
@@ -261,3 +346,58 @@ def test_converted_text_path_too_long_is_reported_as_such(game, tmp_path):
     assert game.output(name) == b""
     if old:
         assert old.read_bytes() == b"nickname = old\n"
+
+
+class OrphansComeHere:
+    """Makes this test process the one that reaps orphaned descendants (a
+    child subreaper), so that how an orphaned converter ended can be seen."""
+    PR_SET_CHILD_SUBREAPER = 36
+
+    def __enter__(self):
+        ctypes.CDLL(None, use_errno=True).prctl(self.PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+        return self
+
+    def __exit__(self, *_):
+        ctypes.CDLL(None, use_errno=True).prctl(self.PR_SET_CHILD_SUBREAPER, 0, 0, 0, 0)
+
+
+def ended_by(orphan, seconds=3):
+    """The signal that ended an orphan this process reaps; None when it
+    exited, or has not ended within seconds."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        pid, status = os.waitpid(orphan, os.WNOHANG)
+        if pid == orphan:
+            return os.WTERMSIG(status) if os.WIFSIGNALED(status) else None
+        time.sleep(0.02)
+    return None
+
+
+# A signal that ends the program while the converter runs ends the converter
+# too, with the same signal, and the text it wrote goes with them.
+@native_only
+@pytest.mark.parametrize("signo", [signal.SIGTERM, signal.SIGHUP])
+def test_program_ended_while_the_converter_runs_takes_it_and_its_text_along(game, signo):
+    binary = game.ini("Bin", "ships", b"BINI\nnickname = s\n")
+    text = binary.with_name("ships.ini.txt")
+    game.filelist(b"Bin ships\n")
+    env = {**os.environ, **game.converter_env(), **game.env_vars, "BINI_STANDIN_WAIT_MS": "30000"}
+    with OrphansComeHere():
+        child = subprocess.Popen(program_command(game.program), cwd=game.cwd, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, start_new_session=True)
+        try:
+            await_path(text)
+            converters = children_of(child.pid)
+            assert len(converters) == 1
+            os.kill(child.pid, signo)
+            child.communicate(timeout=10)
+            assert child.returncode == -signo
+            assert not text.exists()
+            assert ended_by(converters[0]) == signo
+        finally:
+            child.kill()
+            for orphan in children_of(os.getpid()):
+                if orphan != child.pid:
+                    os.kill(orphan, signal.SIGKILL)
+                    os.waitpid(orphan, 0)
+    assert game.output("ships") == b""

@@ -162,7 +162,9 @@ def reading_from(path):
 # Under Wine a standard input handed down from Linux can be read, but every
 # question about the file behind it (GetFileInformationByHandle,
 # GetFinalPathNameByHandleW, ReOpenFile) fails with ERROR_INVALID_HANDLE,
-# so the file cannot be recognised there; Windows answers them.
+# and GetFileInformationByHandleEx(FileIdInfo) gives its file number with
+# volume 0, where the files the run opens carry their drive's serial: no
+# sound comparison, so the file cannot be recognised there. Windows answers.
 @pytest.mark.xfail(WINE, reason="Wine: identity of an inherited standard input", strict=True)
 def test_standard_input_that_is_a_file_is_not_written(game):
     game.ini("Sub", "answers", b"[Item]\nnickname = a\n")
@@ -244,21 +246,22 @@ def make_links_leaving(game):
     return outside
 
 
-@native_only
+# Under Wine the Windows program meets Linux's links as Windows's own.
 @pytest.mark.parametrize("name", [b"w", b"linkdir/z", b"linkdir\\victim", b"absolute", b"hop", b"dangling",
                                   b"deeper\\up"])
 def test_symbolic_links_leading_outside_are_refused(game, name):
     outside = make_links_leaving(game)
     game.ini("Sub", name.decode().replace("\\", "/"), b"[Item]\nnickname = a\n")
-    game.filelist(game.folder(b"Sub") + b" " + name + b"\n")
+    game.ini("Sub", "after", b"[Item]\nnickname = b\n")
+    game.filelist(game.folder(b"Sub") + b" " + name + b"\n" + game.folder(b"Sub") + b" after\n")
     result = game.run()
     assert result.stderr == refused(game, name + b".txt", OUTSIDE) + failed_count(1, 1)
     assert result.returncode == 2
     assert sorted(p.name for p in outside.iterdir()) == ["victim.txt"]
     assert (outside / "victim.txt").read_bytes() == b"mine\n"
+    assert game.output("after") == b"b\r\n"  # the run goes on
 
 
-@native_only
 @pytest.mark.parametrize("name, written", [
     pytest.param(b"inlink\\items", "deeper/items.txt", id="folder-link"),
     pytest.param(b"same", "deeper/real.txt", id="file-link"),
@@ -269,6 +272,9 @@ def test_symbolic_links_staying_inside_keep_working(game, name, written):
     os.symlink("deeper", game.cwd / "inlink")
     os.symlink("deeper/real.txt", game.cwd / "same.txt")
     os.symlink("../back-target.txt", game.cwd / "deeper" / "back.txt")
+    if WINE:
+        # Wine hides a link to nothing: it cannot be placed, and is refused.
+        (game.cwd / written).write_bytes(b"old\n")
     game.ini("Sub", name.decode().replace("\\", "/"), b"[Item]\nnickname = a\n")
     game.filelist(game.folder(b"Sub") + b" " + name + b"\n")
     result = game.run()

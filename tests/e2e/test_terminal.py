@@ -19,7 +19,7 @@ import pexpect
 import pyte
 import pytest
 
-from conftest import BANNER, QUESTION, WINE, native_only, program_command
+from conftest import BANNER, QUESTION, WINE, await_path, children_of, native_only, program_command, state_of
 
 ITEMS_INI = b"[Item]\nnickname = item_01\n"
 ITEMS_TXT = b"item_01\r\n"
@@ -124,9 +124,9 @@ AS_A_LOGIN_WOULD = ("import os, signal, sys; signal.signal(signal.SIGPIPE, signa
                     "signal.signal(signal.SIGXFSZ, signal.SIG_DFL); os.execv(sys.argv[1], sys.argv[1:])")
 
 
-def spawn_in_shell(spawn, brannoway, script):
+def spawn_in_shell(spawn, brannoway, script, env_extra=None):
     return spawn("/usr/bin/python3", ["-c", AS_A_LOGIN_WOULD, "/bin/bash", "--norc", "--noprofile", "-c", script,
-                                      brannoway])
+                                      brannoway], env_extra=env_extra)
 
 
 def assert_settings_kept(game):
@@ -545,27 +545,51 @@ def test_screen_final_wait_keys(spawn, game):
 
 # A job-control shell of the least kind: runs the program in a process
 # group of its own in the foreground, and when it stops, notes the
-# terminal's local modes, puts the terminal into line mode as a shell
-# would, and continues it in the foreground ("fg").
+# terminal's local modes and the states of the program's children (once
+# they have stopped too, or after two seconds), puts the terminal into line
+# mode as a shell would, and continues it in the foreground ("fg").
+# MINI_SHELL_JOBS=bg continues it in the background instead ("bg"), and
+# =started-bg starts it in the background ("&"); then the next stop ends it.
 MINI_SHELL = r"""
-import os, signal, sys, termios
+import os, signal, sys, termios, time
+def children(pid):
+    try:
+        return open(f"/proc/{pid}/task/{pid}/children").read().split()
+    except FileNotFoundError:
+        return []
+def state(pid):
+    try:
+        return open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()[0]
+    except FileNotFoundError:
+        return "gone"
 signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+jobs = os.environ.get("MINI_SHELL_JOBS", "fg")
 pid = os.fork()
 if pid == 0:
     os.setpgid(0, 0)
+    signal.signal(signal.SIGTTOU, signal.SIG_DFL)  # as a shell starts its jobs
     os.execv(sys.argv[1], [sys.argv[1]])
 os.setpgid(pid, pid)
-os.tcsetpgrp(0, pid)
+if jobs != "started-bg":
+    os.tcsetpgrp(0, pid)
 open("program.pid", "w").write(str(pid))
 while True:
     _, status = os.waitpid(pid, os.WUNTRACED)
     if not os.WIFSTOPPED(status):
         break
     modes = termios.tcgetattr(0)
+    deadline = time.monotonic() + 2
+    while time.monotonic() < deadline and any(state(c) != "T" for c in children(pid)):
+        time.sleep(0.01)
+    open("stopped-children.txt", "a").write(" ".join(state(c) for c in children(pid)) + "\n")
     open("stopped-modes.txt", "a").write(str(modes[3]) + "\n")
+    if jobs == "started-bg" or (jobs == "bg" and os.path.exists("continued")):
+        os.kill(pid, signal.SIGKILL)
+        continue
     modes[3] |= termios.ICANON | termios.ECHO
     termios.tcsetattr(0, termios.TCSANOW, modes)
-    os.tcsetpgrp(0, pid)
+    open("continued", "w").close()
+    os.tcsetpgrp(0, os.getpgrp() if jobs == "bg" else pid)
     os.kill(pid, signal.SIGCONT)
 sys.exit(os.WEXITSTATUS(status) if os.WIFEXITED(status) else 1)
 """
@@ -591,6 +615,114 @@ def test_stopped_and_continued_the_program_reads_keys_again(spawn, game, brannow
     child.send(b" ")
     expect_next(child, tty(ANSWERED_NO))
     finish(child)
+
+
+def await_stops(game, count, seconds=10):
+    """What the mini shell noted of the children at the program's first
+    count stops: one line of states for each."""
+    path = game.cwd / "stopped-children.txt"
+    deadline = time.monotonic() + seconds
+    while not path.exists() or len(path.read_text().splitlines()) < count:
+        assert time.monotonic() < deadline, "the program did not stop"
+        time.sleep(0.02)
+    return path.read_text().splitlines()
+
+
+def await_terminal_modes(child, wanted, seconds=5):
+    """Waits until the terminal's input and local flags are as wanted says:
+    a dictionary of (index in tcgetattr, flag) to whether it is set."""
+    deadline = time.monotonic() + seconds
+    while True:
+        attributes = termios.tcgetattr(child.child_fd)
+        if all(bool(attributes[where] & flag) == on for (where, flag), on in wanted.items()):
+            return
+        if time.monotonic() > deadline:
+            pytest.fail(f"the terminal's modes did not become {wanted}")
+        time.sleep(0.005)
+
+
+LENT_TO_THE_CONVERTER = {(3, termios.ICANON): False, (0, termios.ICRNL): True}
+
+
+# Stopped while the converter waits for a line (by Ctrl-Z, which the
+# converter's terminal takes for a stop, or by a signal to the program
+# alone), both stop; continued, both go on, and Enter ends the converter's
+# line again.
+@native_only
+@pytest.mark.parametrize("stop", ["ctrl-z", "kill"])
+def test_converter_stops_and_continues_with_the_program(spawn, game, brannoway, tmp_path, stop):
+    game.ini("Bin", "ships", b"BINI\nnickname = s\n")
+    game.filelist(b"Bin ships\n")
+    log = tmp_path / "bini.log"
+    child = spawn("/usr/bin/python3", ["-c", MINI_SHELL, brannoway],
+                  env_extra={**game.converter_env(), "BINI_STANDIN_READ_LINE": "1", "BINI_STANDIN_LOG": str(log)})
+    child.expect_exact(b"Processing ships.ini...")
+    await_terminal_modes(child, LENT_TO_THE_CONVERTER)
+    pid = int((game.cwd / "program.pid").read_text())
+    [converter] = children_of(pid)
+    if stop == "ctrl-z":
+        child.send(b"\x1a")
+    else:
+        os.kill(pid, signal.SIGTSTP)
+    assert await_stops(game, 1) == ["T"]
+    await_terminal_modes(child, LENT_TO_THE_CONVERTER)  # once continued
+    deadline = time.monotonic() + 2
+    while state_of(converter) == "T":
+        assert time.monotonic() < deadline, "the converter was not continued"
+        time.sleep(0.01)
+    child.send(b"answer\r")
+    child.expect_exact(tty(b"Done!\n" + QUESTION))
+    assert log.read_bytes().split(b"\0")[2] == b"answer"
+    await_key_read(child)
+    child.send(b" ")
+    expect_next(child, tty(ANSWERED_NO))
+    finish(child)
+    assert game.output("ships") == b"s\r\n"
+
+
+# A signal to the program alone while the converter runs: the converter
+# ends too, its text is removed, and the terminal is as it was.
+@native_only
+def test_program_ended_at_a_terminal_while_the_converter_runs(spawn, game, brannoway):
+    binary = game.ini("Bin", "ships", b"BINI\nnickname = s\n")
+    game.filelist(b"Bin ships\n")
+    child = spawn_in_shell(spawn, brannoway, AROUND_PROGRAM,
+                           env_extra={**game.converter_env(), "BINI_STANDIN_WAIT_MS": "30000"})
+    await_path(binary.with_name("ships.ini.txt"))
+    [program] = children_of(child.pid)
+    [converter] = children_of(program)
+    os.kill(program, signal.SIGTERM)
+    child.expect(rb"status=(\d+)\r\n")
+    assert int(child.match.group(1)) == 128 + signal.SIGTERM
+    child.expect(pexpect.EOF)
+    assert_settings_kept(game)
+    assert not binary.with_name("ships.ini.txt").exists()
+    deadline = time.monotonic() + 3
+    while state_of(converter) not in (None, "Z"):
+        assert time.monotonic() < deadline, "the converter outlived the program"
+        time.sleep(0.02)
+
+
+# A run in the background (started with "&", or sent there by a stop and
+# "bg" while the converter runs) never sets the terminal, which would stop
+# it: it exports its list, and stops only when it reads a key.
+@native_only
+@pytest.mark.parametrize("jobs", ["started-bg", "bg"])
+def test_run_in_the_background_exports_its_list_before_it_stops(spawn, game, brannoway, jobs):
+    binary = game.ini("Bin", "ships", b"BINI\nnickname = s\n")
+    game.filelist(b"Bin ships\nSub items\n")
+    child = spawn("/usr/bin/python3", ["-c", MINI_SHELL, brannoway],
+                  env_extra={**game.converter_env(), "MINI_SHELL_JOBS": jobs,
+                             "BINI_STANDIN_WAIT_MS": "1000" if jobs == "bg" else "0"})
+    if jobs == "bg":
+        await_path(binary.with_name("ships.ini.txt"))
+        os.kill(int((game.cwd / "program.pid").read_text()), signal.SIGTSTP)
+        assert await_stops(game, 1) == ["T"]
+    await_stops(game, 2 if jobs == "bg" else 1)
+    child.expect(pexpect.EOF)
+    assert game.output("ships") == b"s\r\n"
+    assert game.output("items") == ITEMS_TXT
+    assert QUESTION.replace(b"\n", b"\r\n") in child.before
 
 
 @native_only

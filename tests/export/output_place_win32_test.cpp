@@ -15,6 +15,7 @@ TEST(PlaceOfOutput, WindowsCases) {
         {"\\\\server\\share\\notes.txt", OutputPlace::outside},
         {"C:notes.txt", OutputPlace::outside},
         {"...\\notes.txt", OutputPlace::outside},       // trimmed to ".."
+        {".. \\notes.txt", OutputPlace::outside},
         {"con.txt", OutputPlace::device},
         {"NUL", OutputPlace::device},
         {"nul:", OutputPlace::device},
@@ -24,6 +25,8 @@ TEST(PlaceOfOutput, WindowsCases) {
         {"Sub\\prn.txt", OutputPlace::device},
         {"COM1.txt", OutputPlace::device},
         {"lpt9.txt", OutputPlace::device},
+        {"COM0.txt", OutputPlace::device},
+        {"lpt0", OutputPlace::device},
         {"COM\xC2\xB9.txt", OutputPlace::device},       // COM with a superscript one
         {"CONIN$.txt", OutputPlace::device},
         {"conout$", OutputPlace::device},

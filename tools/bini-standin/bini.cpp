@@ -14,6 +14,8 @@
 //   BINI_STANDIN_EXIT=n       end with exit status n (0x.. for hex) after its work
 //   BINI_STANDIN_SIGNAL=n     end by raising signal n after its work
 //   BINI_STANDIN_SLEEP_MS=n   take n milliseconds before it starts
+//   BINI_STANDIN_WAIT_MS=n    wait n milliseconds after writing its text,
+//                             before it ends (a slow converter to end or stop)
 //   BINI_STANDIN_READ_LINE=1  first read a line from standard input (and
 //                             record it in the log, after the arguments)
 //   BINI_STANDIN_FDS=path     write the descriptors it was given, one
@@ -134,5 +136,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("bini: converted %s\n", path.c_str());
+    std::fflush(stdout);
+    if (const char* wait = std::getenv("BINI_STANDIN_WAIT_MS"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::strtol(wait, nullptr, 10)));
     return finish(0);
 }
