@@ -157,7 +157,7 @@ def test_case_variant_of_the_converted_text_is_left_alone(game, writes):
     else:
         assert result.stderr == (
             b'brannoway: cannot open the converted text "' + game.shown(b"Ships", b"ships.ini.txt") + b'": '
-            + NOT_FOUND + b"\n")
+            + NOT_FOUND + b"\n" + failed_count(1, 1))
         assert result.returncode == 2
         assert game.output("ships") == b""
     assert variant.read_bytes() == b"nickname = not the converter's\n"

@@ -255,7 +255,7 @@ def test_symbolic_links_leading_outside_are_refused(game, name):
     game.ini("Sub", "after", b"[Item]\nnickname = b\n")
     game.filelist(game.folder(b"Sub") + b" " + name + b"\n" + game.folder(b"Sub") + b" after\n")
     result = game.run()
-    assert result.stderr == refused(game, name + b".txt", OUTSIDE) + failed_count(1, 1)
+    assert result.stderr == refused(game, name + b".txt", OUTSIDE) + failed_count(1, 2)
     assert result.returncode == 2
     assert sorted(p.name for p in outside.iterdir()) == ["victim.txt"]
     assert (outside / "victim.txt").read_bytes() == b"mine\n"
