@@ -572,7 +572,8 @@ if pid == 0:
 os.setpgid(pid, pid)
 if jobs != "started-bg":
     os.tcsetpgrp(0, pid)
-open("program.pid", "w").write(str(pid))
+open("program.pid.new", "w").write(str(pid))
+os.replace("program.pid.new", "program.pid")  # whole when it appears
 while True:
     _, status = os.waitpid(pid, os.WUNTRACED)
     if not os.WIFSTOPPED(status):
@@ -601,6 +602,7 @@ def test_stopped_and_continued_the_program_reads_keys_again(spawn, game, brannow
     child = spawn("/usr/bin/python3", ["-c", MINI_SHELL, brannoway])
     child.expect_exact(tty(QUESTION))
     await_key_read(child)
+    await_path(game.cwd / "program.pid")
     pid = int((game.cwd / "program.pid").read_text())
     os.kill(pid, stop)
     deadline = time.monotonic() + 5
@@ -658,6 +660,7 @@ def test_converter_stops_and_continues_with_the_program(spawn, game, brannoway, 
                   env_extra={**game.converter_env(), "BINI_STANDIN_READ_LINE": "1", "BINI_STANDIN_LOG": str(log)})
     child.expect_exact(b"Processing ships.ini...")
     await_terminal_modes(child, LENT_TO_THE_CONVERTER)
+    await_path(game.cwd / "program.pid")
     pid = int((game.cwd / "program.pid").read_text())
     [converter] = children_of(pid)
     if stop == "ctrl-z":
@@ -716,6 +719,7 @@ def test_run_in_the_background_exports_its_list_before_it_stops(spawn, game, bra
                              "BINI_STANDIN_WAIT_MS": "1000" if jobs == "bg" else "0"})
     if jobs == "bg":
         await_path(binary.with_name("ships.ini.txt"))
+        await_path(game.cwd / "program.pid")  # the shell writes it after the fork
         os.kill(int((game.cwd / "program.pid").read_text()), signal.SIGTSTP)
         assert await_stops(game, 1) == ["T"]
     await_stops(game, 2 if jobs == "bg" else 1)
