@@ -1,6 +1,6 @@
 // Brannoway: writes the nicknames defined in the game's INI files to text
 // files. The files come from filelist.txt and then from pairs typed at the
-// console.
+// console; a batch run (--batch) takes the list alone.
 
 #include <string>
 
@@ -90,6 +90,16 @@ bool exportListedFiles(ConsoleOutput& console, Exporter& exporter, TextStream& l
     return allExported;
 }
 
+// A batch run ends after the list. A missing list is a problem there: the
+// run has nothing else to do.
+int endBatchRun(ConsoleOutput& console, const TextStream& list, bool allExported) {
+    if (isMissingFile(list.error())) {
+        console.problem(std::string("no ") + listFileName + " in the current folder; a batch run has nothing to export");
+        allExported = false;
+    }
+    return allExported && console.outputArrived() ? 0 : 2;
+}
+
 // Exports the pairs typed at the console until a blank folder or name.
 bool exportTypedFiles(ConsoleOutput& console, Exporter& exporter) {
     bool allExported = true;
@@ -122,8 +132,9 @@ int main(int argc, char** argv) {
         readOptions(programArguments(argc, argv), environmentHasRoot ? &environmentRoot : nullptr, builtInDataRoot);
     if (const int status = answerWithoutRun(console, options); status >= 0) return status;
 
-    // From here on, keys typed ahead wait for the read that takes them.
-    openKeyboard();
+    // From here on, keys typed ahead wait for the read that takes them. A
+    // batch run reads no key and leaves the terminal or console alone.
+    if (!options.batch) openKeyboard();
     printBanner(console, options.dataRoot);
     reportMissingDataRoot(console, options.dataRoot);
 
@@ -132,6 +143,7 @@ int main(int argc, char** argv) {
     protectedFiles.add(list, listFileName);
     Exporter exporter(options.dataRoot, console, protectedFiles, theSystem());
     bool allExported = exportListedFiles(console, exporter, list);
+    if (options.batch) return endBatchRun(console, list, allExported);
 
     console.say("\nAny more files to process?\n  Spacebar - No\n  Backspace - Yes");
     console.flush();

@@ -46,7 +46,3 @@ ListEncoding encodingOfList(const apstring& path) {
     if (check.ascii()) return ListEncoding::ascii;
     return check.valid() ? ListEncoding::utf8 : ListEncoding::codePage;
 }
-
-void showText(std::FILE* stream, const apstring& text) {
-    showText(stream, text.text(), static_cast<std::size_t>(text.length()));
-}
