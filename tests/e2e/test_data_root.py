@@ -99,6 +99,8 @@ USAGE_CASES = [
     (["--help"], 0, b"Usage: brannoway [--batch] [--data-root DIR]", b""),
     (["-h"], 0, b"Usage: brannoway [--batch] [--data-root DIR]", b""),
     (["--version"], 0, b"brannoway 1.0.0\n", b""),
+    (["--batch", "--version"], 0, b"brannoway 1.0.0\n", b""),
+    (["--batch", "items"], 64, b"", b'brannoway: unknown argument "items" (see brannoway --help)\n'),
     (["--data-root", "x", "--frobnicate"], 64, b"", b'brannoway: unknown argument "--frobnicate" (see brannoway --help)\n'),
     (["items"], 64, b"", b'brannoway: unknown argument "items" (see brannoway --help)\n'),
     (["--data-root"], 64, b"", b"brannoway: --data-root needs a folder (see brannoway --help)\n"),
