@@ -272,7 +272,7 @@ def test_batch_run_exports_the_list_and_ends(game, listed, status):
     game.ini("Bin", "ships", b"BINI\nnickname = s\n")
     if listed is not None:
         game.filelist(b"".join(game.folder(line.split()[0]) + b" " + line.split()[1] + b"\r\n" for line in listed))
-    result = game.run(b"", converter="standin", args=["--batch"], input_left_open=True, timeout=30)
+    result = game.run(b"", converter="standin", args=["--batch"], input_left_open=True)
 
     exported = {
         b"items": b"Processing items.ini...Done!\n",
