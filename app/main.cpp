@@ -1,6 +1,6 @@
 // Brannoway: writes the nicknames defined in the game's INI files to text
 // files. The files come from filelist.txt and then from pairs typed at the
-// console.
+// console; a batch run (--batch) takes the list alone.
 
 #include <cstddef>
 #include <string>
@@ -85,13 +85,30 @@ bool exportListedFiles(ConsoleOutput& console, Exporter& exporter, TextStream& l
         splitListLine(line, folder, name);
         if (!exporter.exportFile(folder, name)) allExported = false;
     }
-    if (isMissingFile(list.error())) {
-        console.problem(std::string("no ") + listFileName + " in the current folder; only typed files are exported");
-    } else if (list.error() != 0) {
+    if (list.error() != 0 && !isMissingFile(list.error())) {
         console.problem(std::string("cannot read \"") + listFileName + "\": " + errorText(list.error()));
         allExported = false;
     }
     return allExported;
+}
+
+// A missing list is said: started in the wrong folder, a run would
+// otherwise go quietly on to the question. In a batch run it is a
+// problem: the run has nothing else to do.
+bool reportMissingList(ConsoleOutput& console, const TextStream& list, bool batch) {
+    if (!isMissingFile(list.error())) return false;
+    if (batch) console.problem(std::string("no ") + listFileName + " in the current folder; a batch run has nothing to export");
+    else console.problem(std::string("no ") + listFileName + " in the current folder; only typed files are exported");
+    return true;
+}
+
+// After a long run the problems have scrolled away: their count is said
+// last, where it is seen.
+void reportFailureCount(ConsoleOutput& console, const Exporter& exporter) {
+    if (exporter.failureCount() == 0) return;
+    const int count = exporter.exportCount();
+    console.problem(std::to_string(exporter.failureCount()) + " of " + std::to_string(count) + " export" +
+                    (count == 1 ? "" : "s") + " failed (see above)");
 }
 
 // Exports the pairs typed at the console until a blank folder or name.
@@ -126,8 +143,9 @@ int main(int argc, char** argv) {
         readOptions(programArguments(argc, argv), environmentHasRoot ? &environmentRoot : nullptr, builtInDataRoot);
     if (const int status = answerWithoutRun(console, options); status >= 0) return status;
 
-    // From here on, keys typed ahead wait for the read that takes them.
-    openKeyboard();
+    // From here on, keys typed ahead wait for the read that takes them. A
+    // batch run reads no key and leaves the terminal or console alone.
+    if (!options.batch) openKeyboard();
     printBanner(console, options.dataRoot);
     reportMissingDataRoot(console, options.dataRoot);
 
@@ -136,6 +154,12 @@ int main(int argc, char** argv) {
     protectedFiles.add(list, listFileName);
     Exporter exporter(options.dataRoot, console, protectedFiles, theSystem());
     bool allExported = exportListedFiles(console, exporter, list);
+    const bool listMissing = reportMissingList(console, list, options.batch);
+    if (options.batch) {  // ends after the list
+        if (listMissing) allExported = false;
+        reportFailureCount(console, exporter);
+        return allExported && console.outputArrived() ? 0 : 2;
+    }
 
     console.say("\nAny more files to process?\n  Spacebar - No\n  Backspace - Yes");
     console.flush();
@@ -143,11 +167,7 @@ int main(int argc, char** argv) {
     console.say("\n\n");
     if (key == Key::character('\b') && !exportTypedFiles(console, exporter)) allExported = false;
 
-    if (exporter.failureCount() > 0) {
-        const int count = exporter.exportCount();
-        console.problem(std::to_string(exporter.failureCount()) + " of " + std::to_string(count) + " export" +
-                        (count == 1 ? "" : "s") + " failed (see above)");
-    }
+    reportFailureCount(console, exporter);
     console.say("Done!");
     console.flush();
     waitKey(console);

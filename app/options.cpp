@@ -5,6 +5,7 @@
 namespace {
 
 constexpr char dataRootOption[] = "--data-root";
+constexpr char batchOption[] = "--batch";
 
 Options usageError(std::string problem) {
     Options options;
@@ -28,6 +29,7 @@ Options readOptions(const std::vector<std::string>& arguments, const std::string
     const std::string* optionRoot = nullptr;
     const std::string prefix = std::string(dataRootOption) + "=";
     std::string given;
+    bool batch = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         Options options;
@@ -38,6 +40,10 @@ Options readOptions(const std::vector<std::string>& arguments, const std::string
         if (argument == "--version") {
             options.action = Options::Action::version;
             return options;
+        }
+        if (argument == batchOption) {
+            batch = true;
+            continue;
         }
         if (argument == dataRootOption) {
             if (i + 1 == arguments.size()) return usageError(std::string(dataRootOption) + " needs a folder");
@@ -52,6 +58,7 @@ Options readOptions(const std::vector<std::string>& arguments, const std::string
     }
 
     Options options;
+    options.batch = batch;
     if (optionRoot != nullptr) {
         options.dataRoot = withSeparator(*optionRoot);
     } else if (environmentRoot != nullptr) {
@@ -65,7 +72,7 @@ Options readOptions(const std::vector<std::string>& arguments, const std::string
 
 std::string usageText(const char* builtInRoot) {
     std::string text =
-        "Usage: brannoway [--data-root DIR]\n"
+        "Usage: brannoway [--batch] [--data-root DIR]\n"
         "\n"
         "Writes the value of every \"nickname = \" line of the game's INI files to a\n"
         ".txt file of the same name in the current folder: first for each folder and\n"
@@ -73,6 +80,8 @@ std::string usageText(const char* builtInRoot) {
         "files are turned into text by the converter bini first.\n"
         "\n"
         "Options:\n"
+        "  --batch              export the files of filelist.txt and end: no question,\n"
+        "                       no typed names, no key read (for scripts)\n"
         "  --data-root DIR      the game's DATA folder; by default\n"
         "                       ";
     text += builtInRoot;

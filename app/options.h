@@ -1,6 +1,7 @@
 #pragma once
-// What the command line asks of a run: the DATA folder to use, or help,
-// the version, or nothing at all because it could not be understood.
+// What the command line asks of a run: the DATA folder to use and whether
+// the run is a batch run, or help, the version, or nothing at all because
+// it could not be understood.
 
 #include <string>
 #include <vector>
@@ -11,13 +12,15 @@ struct Options {
     enum class Action { run, help, version, usageError };
     Action action = Action::run;
     apstring dataRoot;  // for run: ends in a separator
+    bool batch = false;  // for run: the list only, no dialogue, no key read
     std::string problem;  // for usageError: what was wrong, in one line
 };
 
 // The option --data-root DIR (or --data-root=DIR) wins over the
 // environment's value (nullptr when it is not set), which wins over the
-// built-in one. --help, -h (and the platform's own switch) and --version
-// end the reading at once; anything else is a usage error.
+// built-in one. --batch asks for a batch run. --help, -h (and the
+// platform's own switch) and --version end the reading at once; anything
+// else is a usage error.
 Options readOptions(const std::vector<std::string>& arguments, const std::string* environmentRoot,
                     const char* builtInRoot);
 

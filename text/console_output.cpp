@@ -1,5 +1,6 @@
 #include "text/console_output.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,30 +9,45 @@
 #include "text/encoding.h"
 #include "text/files.h"
 
-std::string problemLine(std::string_view message) {
-    std::string line = "brannoway: ";
-    for (const char c : message) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte != 0x7f) {
-            line += c;
+namespace {
+
+bool isControlByte(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7f;
+}
+
+// Appends text with every control byte shown as an escape; all other bytes,
+// those beyond ASCII included, stay as they are.
+void appendEscaped(std::string& out, std::string_view text) {
+    for (const char c : text) {
+        if (!isControlByte(c)) {
+            out += c;
             continue;
         }
         switch (c) {
-        case '\a': line += "\\a"; break;
-        case '\b': line += "\\b"; break;
-        case '\t': line += "\\t"; break;
-        case '\n': line += "\\n"; break;
-        case '\v': line += "\\v"; break;
-        case '\f': line += "\\f"; break;
-        case '\r': line += "\\r"; break;
+        case '\a': out += "\\a"; break;
+        case '\b': out += "\\b"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\v': out += "\\v"; break;
+        case '\f': out += "\\f"; break;
+        case '\r': out += "\\r"; break;
         default: {
             static constexpr char hex[] = "0123456789abcdef";
-            line += "\\x";
-            line += hex[byte >> 4];
-            line += hex[byte & 0xf];
+            const auto byte = static_cast<unsigned char>(c);
+            out += "\\x";
+            out += hex[byte >> 4];
+            out += hex[byte & 0xf];
         }
         }
     }
+}
+
+}  // namespace
+
+std::string problemLine(std::string_view message) {
+    std::string line = "brannoway: ";
+    appendEscaped(line, message);
     line += '\n';
     return line;
 }
@@ -49,8 +65,12 @@ void ConsoleOutput::say(std::string_view text) {
 }
 
 void ConsoleOutput::show(const apstring& name) {
-    if (capture_) out_.append(name.text(), static_cast<std::size_t>(name.length()));
-    else showText(stdout, name);
+    const std::string_view text(name.text(), static_cast<std::size_t>(name.length()));
+    std::string escaped;
+    if (std::any_of(text.begin(), text.end(), isControlByte)) appendEscaped(escaped, text);
+    const std::string_view shown = escaped.empty() ? text : std::string_view(escaped);
+    if (capture_) out_ += shown;
+    else showText(stdout, shown.data(), shown.size());
 }
 
 void ConsoleOutput::flush() {

@@ -31,7 +31,8 @@ public:
     // Dialogue text, as it stands.
     void say(std::string_view text);
     // A name, as the characters it holds (on Windows a console shows
-    // UTF-8 through its wide calls).
+    // UTF-8 through its wide calls), its control bytes escaped as in a
+    // problem line: a name cannot command the terminal.
     void show(const apstring& name);
     // Puts out what was said so far: before a wait for the user, or before
     // another program writes to the same console.

@@ -93,7 +93,3 @@ void Utf16Decoder::finish(std::string& utf8) {
     highSurrogate_ = 0;
     haveByte_ = false;
 }
-
-void showText(std::FILE* stream, const apstring& text) {
-    showText(stream, text.text(), static_cast<std::size_t>(text.length()));
-}

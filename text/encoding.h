@@ -59,4 +59,3 @@ void listTextToUtf8(apstring& text, ListEncoding encoding);
 // Writes UTF-8 text to standard output or standard error so that it shows
 // as the characters it holds (see the platforms' notes).
 void showText(std::FILE* stream, const char* text, std::size_t size);
-void showText(std::FILE* stream, const apstring& text);

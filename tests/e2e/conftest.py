@@ -193,11 +193,15 @@ class Game:
             return {"WINEPATH": windows_path(folder)}
         return {"PATH": os.pathsep.join([folder, os.environ.get("PATH", "")])}
 
-    def run(self, stdin=b"", converter=None, env_extra=None, timeout=60, preexec_fn=None, args=(), pass_fds=()):
+    def run(self, stdin=b"", converter=None, env_extra=None, timeout=60, preexec_fn=None, args=(), pass_fds=(),
+            input_left_open=False):
         """Runs the program with no controlling terminal, as a script or CI
         would: keys and typed lines both come from stdin. converter: None
         for none on the path, "standin", or a folder to find `bini` in.
-        A variable of env_extra set to None is removed."""
+        A variable of env_extra set to None is removed. input_left_open:
+        stdin is a pipe that never ends (its writer stays open until the
+        program has ended), so that a program reading more than stdin
+        holds waits until the timeout."""
         env = dict(os.environ)
         env.pop("WINEPATH", None)
         if converter == "standin":
@@ -211,9 +215,21 @@ class Game:
         env.update(self.env_vars)
         env.update(env_extra or {})
         env = {name: value for name, value in env.items() if value is not None}
-        result = subprocess.run(
-            program_command(self.program) + list(args), cwd=self.cwd, input=stdin, capture_output=True, env=env,
-            timeout=timeout, start_new_session=True, preexec_fn=preexec_fn, pass_fds=pass_fds)
+        command = program_command(self.program) + list(args)
+        if input_left_open:
+            read_end, write_end = os.pipe()
+            try:
+                os.write(write_end, stdin)
+                result = subprocess.run(command, cwd=self.cwd, stdin=read_end, capture_output=True, env=env,
+                                        timeout=timeout, start_new_session=True, preexec_fn=preexec_fn,
+                                        pass_fds=pass_fds)
+            finally:
+                os.close(read_end)
+                os.close(write_end)
+        else:
+            result = subprocess.run(command, cwd=self.cwd, input=stdin, capture_output=True, env=env,
+                                    timeout=timeout, start_new_session=True, preexec_fn=preexec_fn,
+                                    pass_fds=pass_fds)
         if WINE:
             result.stdout = from_text_mode(result.stdout)
             result.stderr = from_text_mode(result.stderr)

@@ -97,9 +97,11 @@ def test_root_that_is_a_file_is_said(game):
 
 
 USAGE_CASES = [
-    (["--help"], 0, b"Usage: brannoway [--data-root DIR]", b""),
-    (["-h"], 0, b"Usage: brannoway [--data-root DIR]", b""),
+    (["--help"], 0, b"Usage: brannoway [--batch] [--data-root DIR]", b""),
+    (["-h"], 0, b"Usage: brannoway [--batch] [--data-root DIR]", b""),
     (["--version"], 0, b"brannoway 1.0.0\n", b""),
+    (["--batch", "--version"], 0, b"brannoway 1.0.0\n", b""),
+    (["--batch", "items"], 64, b"", b'brannoway: unknown argument "items" (see brannoway --help)\n'),
     (["--data-root", "x", "--frobnicate"], 64, b"", b'brannoway: unknown argument "--frobnicate" (see brannoway --help)\n'),
     (["items"], 64, b"", b'brannoway: unknown argument "items" (see brannoway --help)\n'),
     (["--data-root"], 64, b"", b"brannoway: --data-root needs a folder (see brannoway --help)\n"),
@@ -108,7 +110,7 @@ USAGE_CASES = [
     ([], 64, b"", b"brannoway: BRANNOWAY_DATA_ROOT is empty (see brannoway --help)\n"),
 ]
 if WINE:
-    USAGE_CASES.append((["/?"], 0, b"Usage: brannoway [--data-root DIR]", b""))
+    USAGE_CASES.append((["/?"], 0, b"Usage: brannoway [--batch] [--data-root DIR]", b""))
 
 
 @pytest.mark.parametrize("args, status, out, err", USAGE_CASES)
@@ -143,7 +145,7 @@ def test_arguments_that_never_start_a_run(game, args, status, out, err):
 
 def test_help_names_every_setting(game):
     result = game.run(args=["--help"])
-    for word in (b"--data-root DIR", b"--version", b"--help", b"BRANNOWAY_DATA_ROOT", b"The full manual: ",
+    for word in (b"--batch", b"--data-root DIR", b"--version", b"--help", b"BRANNOWAY_DATA_ROOT", b"The full manual: ",
                  DATA_SHOWN):
         assert word in result.stdout
     assert (b"WINEPREFIX" in result.stdout) != WINE

@@ -2,12 +2,13 @@
 and typed lines both come from the piped input."""
 
 import os
+import re
 import subprocess
 import time
 
 import pytest
 
-from conftest import BANNER, NO_LIST, QUESTION, WINE, failed_count, native_only, program_command
+from conftest import BANNER, NO_LIST, QUESTION, WINE, banner, failed_count, native_only, program_command
 
 AFTER_NO = b"\n\nDone!\n"  # Space at the closing question, then the final key
 MISSING_FILE = b"File not found." if WINE else b"No such file or directory"
@@ -206,7 +207,8 @@ def test_output_that_never_arrives_is_reported(game):
     game.filelist(b"Sub items\n")
     with open("/dev/full", "wb") as full:
         result = subprocess.run(program_command(game.program), cwd=game.cwd, stdin=subprocess.DEVNULL, stdout=full,
-                                stderr=subprocess.PIPE, env={**os.environ, **game.env_vars}, timeout=30)
+                                stderr=subprocess.PIPE, env={**os.environ, **game.env_vars}, timeout=30,
+                                start_new_session=True)
     assert result.stderr == b"brannoway: cannot write standard output: No space left on device\n"
     assert result.returncode == 2
     assert game.output("items") == b"a\r\n"  # the exports themselves went through
@@ -222,6 +224,80 @@ def test_control_bytes_in_a_name_are_shown_escaped(game, name, shown):
     result = game.run()
     assert result.stderr.startswith(b'brannoway: cannot open "' + game.shown(b"Sub", shown + b".ini") + b'": ')
     assert result.stderr.count(b"\n") == result.stderr.count(b"brannoway: ")
+
+
+# Names the program writes to standard output, the Processing line's and the
+# banner's DATA folder, show their control bytes as problem lines do; any
+# other name, spaces and all, as it stands.
+RAW_CONTROL_BYTE = re.compile(rb"[\x00-\x09\x0b-\x1f\x7f]")
+
+
+@pytest.mark.parametrize("given, shown", [
+    (b"a\rb", b"a\\rb"),
+    (b"x\x1b]0;pwned\a\x1b[2Jy", b"x\\x1b]0;pwned\\a\\x1b[2Jy"),
+    (b"t\tab\x7f\x01", b"t\\tab\\x7f\\x01"),
+    (b"my items", b"my items"),
+])
+def test_processing_line_shows_control_bytes_escaped(game, given, shown):
+    game.ini("Sub", "my items", b"[Item]\nnickname = a\n")
+    game.filelist(game.folder(b"Sub") + b" " + given + b"\n")
+    result = game.run()
+    assert result.stdout == BANNER + b"Processing " + shown + b".ini...Done!\n" + QUESTION + AFTER_NO
+    assert (result.returncode == 0) == (given == shown)
+
+
+@pytest.mark.parametrize("given, shown", [
+    (b"D\x1b[2J\x1b]0;pwned\a", b"D\\x1b[2J\\x1b]0;pwned\\a"),
+    (b"C\rDATA", b"C\\rDATA"),
+    (b"my DATA", b"my DATA"),
+])
+@pytest.mark.parametrize("named_by", ["option", "environment"])
+def test_banner_shows_control_bytes_of_the_data_folder_escaped(game, given, shown, named_by):
+    (game.cwd / os.fsdecode(given) / "Sub").mkdir(parents=True)
+    if named_by == "option":
+        result = game.run(args=["--data-root", os.fsdecode(given)])
+    else:
+        result = game.run(env_extra={"BRANNOWAY_DATA_ROOT": os.fsdecode(given)})
+    assert result.stdout.startswith(banner(shown + b"\\"))
+    assert not RAW_CONTROL_BYTE.search(result.stdout)
+    if given == shown:
+        assert result.stdout == banner(shown + b"\\") + QUESTION + AFTER_NO
+
+
+# --batch: the list, and the run ends. Standard input is a pipe that never
+# ends: a program that waited for a key there would wait until the timeout.
+@pytest.mark.parametrize("listed, status", [
+    pytest.param([b"Sub items", b"Bin ships"], 0, id="all-exported"),
+    pytest.param([b"Sub missing", b"Sub items"], 2, id="one-failed"),
+    pytest.param(None, 2, id="no-list"),
+])
+def test_batch_run_exports_the_list_and_ends(game, listed, status):
+    game.ini("Sub", "items", b"[Item]\nnickname = a\n")
+    game.ini("Bin", "ships", b"BINI\nnickname = s\n")
+    if listed is not None:
+        game.filelist(b"".join(game.folder(line.split()[0]) + b" " + line.split()[1] + b"\r\n" for line in listed))
+    result = game.run(b"", converter="standin", args=["--batch"], input_left_open=True)
+
+    exported = {
+        b"items": b"Processing items.ini...Done!\n",
+        b"missing": b"Processing missing.ini...Done!\n",
+        b"ships": b"Processing ships.ini...\nbini: converted " + game.converter_arg("Bin", "ships.ini").encode()
+                  + b"\nDone!\n",
+    }
+    assert result.stdout == BANNER + b"".join(exported[line.split()[1]] for line in listed or [])
+    if listed is None:
+        assert result.stderr == b"brannoway: no filelist.txt in the current folder; a batch run has nothing to export\n"
+        assert sorted(p.name for p in game.cwd.iterdir()) == []
+    elif status == 2:
+        assert result.stderr == (
+            b'brannoway: cannot open "' + game.shown(b"Sub", b"missing.ini") + b'": ' + MISSING_FILE + b"\n"
+            + failed_count(1, 2))
+    else:
+        assert result.stderr == b""
+        assert game.output("ships") == b"s\r\n"
+    assert result.returncode == status
+    if listed is not None:
+        assert game.output("items") == b"a\r\n"
 
 
 # A list saved as UTF-8 (as Notepad saves it), with or without a byte-order

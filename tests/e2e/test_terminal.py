@@ -829,3 +829,34 @@ def test_screen_final_wait_and_characters_beyond_ascii(spawn, game):
         assert screen.unchanged_after(character.encode())
         assert not screen.ended, f"{character} ended the wait"
     end_at_final_wait(child, "€".encode() if WINE else b"q")
+
+
+# A batch run at a terminal, with nobody typing: it ends by itself, and the
+# terminal is never put into key mode, not even for a moment (the
+# converter takes a while here, and the terminal's modes are read all
+# along), nor left changed afterwards. Under Wine a program's console puts
+# the terminal into raw mode once the keyboard is opened.
+def test_batch_run_at_a_terminal_reads_no_key_and_leaves_it_alone(spawn, game, brannoway):
+    game.ini("Bin", "ships", b"BINI\nnickname = s\n")
+    game.filelist(game.folder(b"Sub") + b" items\n" + game.folder(b"Bin") + b" ships\n")
+    script = 'stty -echoe; stty -g > before.txt; "$@"; echo "status=$?"; stty -g > after.txt'
+    child = spawn("/bin/bash", ["--norc", "--noprofile", "-c", script, "bash"]
+                  + program_command(brannoway) + ["--batch"],
+                  env_extra={**game.converter_env(), "BINI_STANDIN_SLEEP_MS": "1500"})
+    screen = Screen(child)
+    line_modes = set()
+    deadline = time.monotonic() + 60
+    while not screen.ended:
+        assert time.monotonic() < deadline, f"the batch run did not end by itself:\n{screen.text()}"
+        screen.pump(0.02)
+        try:
+            line_modes.add(termios.tcgetattr(child.child_fd)[3] & (termios.ICANON | termios.ECHO))
+        except termios.error:
+            break
+    assert line_modes == {termios.ICANON | termios.ECHO}
+    assert "Processing items.ini...Done!" in screen.text()
+    assert "Any more files" not in screen.text()
+    assert screen.text().endswith("status=0")
+    assert_settings_kept(game)
+    assert game.output("items") == ITEMS_TXT
+    assert game.output("ships") == b"s\r\n"
