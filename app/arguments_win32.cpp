@@ -39,6 +39,15 @@ bool environmentValue(const char* name, std::string& value) {
     }
 }
 
+std::string folderOfOption(const std::string& value) {
+    return !value.empty() && value.back() == '"' ? value.substr(0, value.size() - 1) : value;
+}
+
+std::string folderOfEnvironment(const std::string& value) {
+    const bool quoted = value.size() >= 2 && value.front() == '"' && value.back() == '"';
+    return quoted ? value.substr(1, value.size() - 2) : value;
+}
+
 bool isPlatformHelpSwitch(const std::string& argument) { return argument == "/?"; }
 
 const char* platformUsage() {

@@ -39,26 +39,33 @@ Options readOptions(const std::vector<std::string>& arguments, const std::string
             options.action = Options::Action::version;
             return options;
         }
+        if (argument == "--") {
+            // The end of the options; the program takes no other arguments.
+            if (i + 1 < arguments.size()) return usageError("unexpected argument \"" + arguments[i + 1] + "\" after --");
+            break;
+        }
         if (argument == dataRootOption) {
             if (i + 1 == arguments.size()) return usageError(std::string(dataRootOption) + " needs a folder");
-            given = arguments[++i];
+            given = folderOfOption(arguments[++i]);
         } else if (argument.compare(0, prefix.size(), prefix) == 0) {
-            given = argument.substr(prefix.size());
+            given = folderOfOption(argument.substr(prefix.size()));
         } else {
             return usageError("unknown argument \"" + argument + "\"");
         }
         if (given.empty()) return usageError(std::string(dataRootOption) + " is empty");
-        optionRoot = &given;
+        optionRoot = &given;  // a later one replaces an earlier one
     }
 
     Options options;
     if (optionRoot != nullptr) {
         options.dataRoot = withSeparator(*optionRoot);
     } else if (environmentRoot != nullptr) {
-        if (environmentRoot->empty()) return usageError(std::string(dataRootVariable) + " is empty");
-        options.dataRoot = withSeparator(*environmentRoot);
+        const std::string folder = folderOfEnvironment(*environmentRoot);
+        if (folder.empty()) return usageError(std::string(dataRootVariable) + " is empty");
+        options.dataRoot = withSeparator(folder);
     } else {
         options.dataRoot = builtInRoot;
+        options.dataRootBuiltIn = true;
     }
     return options;
 }
@@ -73,8 +80,9 @@ std::string usageText(const char* builtInRoot) {
         "files are turned into text by the converter bini first.\n"
         "\n"
         "Options:\n"
-        "  --data-root DIR      the game's DATA folder; by default\n"
-        "                       ";
+        "  --data-root DIR, --data-root=DIR\n"
+        "                       the game's DATA folder (the last one given counts);\n"
+        "                       by default ";
     text += builtInRoot;
     text += "\n";
     text += isPlatformHelpSwitch("/?") ? "  -h, --help, /?       show this help and exit\n"

@@ -11,13 +11,17 @@ struct Options {
     enum class Action { run, help, version, usageError };
     Action action = Action::run;
     apstring dataRoot;  // for run: ends in a separator
+    bool dataRootBuiltIn = false;  // for run: neither option nor environment named it
     std::string problem;  // for usageError: what was wrong, in one line
 };
 
-// The option --data-root DIR (or --data-root=DIR) wins over the
-// environment's value (nullptr when it is not set), which wins over the
-// built-in one. --help, -h (and the platform's own switch) and --version
-// end the reading at once; anything else is a usage error.
+// The option --data-root DIR (or --data-root=DIR; the last one given)
+// wins over the environment's value (nullptr when it is not set), which
+// wins over the built-in one; each value as folderOfOption and
+// folderOfEnvironment take it. --help, -h (and the platform's own switch)
+// and --version end the reading at once, the first one wins; "--" ends
+// the options, and must be the last argument; anything else is a usage
+// error.
 Options readOptions(const std::vector<std::string>& arguments, const std::string* environmentRoot,
                     const char* builtInRoot);
 

@@ -5,10 +5,11 @@
 class apstring;
 
 struct ProgramEnd {
-    enum class How { notStarted, exited, signalled, crashed, lost };
+    enum class How { notFound, notStarted, exited, signalled, crashed, lost };
     How how;
     // The exit status, the signal, the exception code (crashed, Windows
-    // only) or, when not started or lost, the system's error code.
+    // only) or, when not found, not started or lost, the system's error
+    // code.
     int code;
 };
 
@@ -16,3 +17,7 @@ struct ProgramEnd {
 // its one and only argument (a path, mapped like every file path), and
 // waits for it to end. No command interpreter is involved.
 ProgramEnd runProgram(const char* program, const apstring& argument);
+
+// Where runProgram looks for a program named without a folder, in words
+// that follow the program's name in a message ("on PATH").
+const char* programSearchPlaces();

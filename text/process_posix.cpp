@@ -66,7 +66,8 @@ ProgramEnd runAndWait(const char* program, const apstring& argument) {
     pid_t child;
     const int error = posix_spawnp(&child, program, &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) return {ProgramEnd::How::notStarted, error};
+    // posix_spawnp tries every folder of PATH: ENOENT means none held it.
+    if (error != 0) return {error == ENOENT ? ProgramEnd::How::notFound : ProgramEnd::How::notStarted, error};
 
     int status;
     while (waitpid(child, &status, 0) < 0) {
@@ -82,3 +83,5 @@ ProgramEnd runProgram(const char* program, const apstring& argument) {
     const TerminalLoan loan;
     return runAndWait(program, argument);
 }
+
+const char* programSearchPlaces() { return "on PATH"; }

@@ -133,7 +133,7 @@ ProgramEnd runAndWait(const char* program, const apstring& argument) {
     std::string path;
     if (const int error = systemPath(argument, path)) return {ProgramEnd::How::notStarted, error};
     std::wstring programPath;
-    if (!findProgram(program, programPath)) return {ProgramEnd::How::notStarted, ERROR_FILE_NOT_FOUND};
+    if (!findProgram(program, programPath)) return {ProgramEnd::How::notFound, ERROR_FILE_NOT_FOUND};
     // The program as found, then the path: each one argument, in UTF-16.
     std::wstring commandLine = wideOf(quotedArgument(utf8Of(programPath)) + " " + quotedArgument(path));
 
@@ -185,3 +185,5 @@ ProgramEnd runProgram(const char* program, const apstring& argument) {
     const ConsoleLoan loan;
     return runAndWait(program, argument);
 }
+
+const char* programSearchPlaces() { return "beside brannoway.exe, in the system folders or on PATH"; }
