@@ -21,6 +21,12 @@ bool environmentValue(const char* name, std::string& value);
 std::string folderOfOption(const std::string& value);
 std::string folderOfEnvironment(const std::string& value);
 
+// The folder of 32-bit programs on 64-bit Windows, where their installers
+// put them: on Windows the ProgramFiles(x86) known folder (or, failing
+// that, its environment variable), on Linux C:\Program Files (x86), which
+// a 64-bit Wine prefix holds. Empty when there is none.
+std::string programFilesX86();
+
 // Whether argument asks for help in this platform's own way ("/?" on
 // Windows), besides the --help and -h of every platform.
 bool isPlatformHelpSwitch(const std::string& argument);

@@ -36,6 +36,8 @@ std::string withHome(const std::string& value) {
 std::string folderOfOption(const std::string& value) { return withHome(value); }
 std::string folderOfEnvironment(const std::string& value) { return withHome(value); }
 
+std::string programFilesX86() { return "C:\\Program Files (x86)"; }
+
 bool isPlatformHelpSwitch(const std::string&) { return false; }
 
 const char* platformUsage() {

@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <windows.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include "text/wide_win32.h"
 
@@ -46,6 +47,14 @@ std::string folderOfOption(const std::string& value) {
 std::string folderOfEnvironment(const std::string& value) {
     const bool quoted = value.size() >= 2 && value.front() == '"' && value.back() == '"';
     return quoted ? value.substr(1, value.size() - 2) : value;
+}
+
+std::string programFilesX86() {
+    wchar_t folder[MAX_PATH];
+    if (::SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILESX86, nullptr, SHGFP_TYPE_CURRENT, folder) == S_OK)
+        return utf8Of(folder, std::wcslen(folder));
+    std::string value;
+    return environmentValue("ProgramFiles(x86)", value) ? value : std::string();
 }
 
 bool isPlatformHelpSwitch(const std::string& argument) { return argument == "/?"; }

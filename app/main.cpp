@@ -47,8 +47,14 @@ void printBanner(ConsoleOutput& console, const apstring& dataRoot) {
 // read; with no keyboard nobody is there to read it.
 int stopForMissingDataRoot(ConsoleOutput& console, const DataRoot& root) {
     const std::string path(root.found.text(), static_cast<std::size_t>(root.found.length()));
-    console.problem("cannot find the DATA folder \"" + path + "\": " + errorClause(root.error) +
-                    "; name it with --data-root or " + dataRootVariable);
+    const std::string alsoTried(root.alsoTried.text(), static_cast<std::size_t>(root.alsoTried.length()));
+    if (alsoTried.empty())
+        console.problem("cannot find the DATA folder \"" + path + "\": " + errorClause(root.error) +
+                        "; name it with --data-root or " + dataRootVariable);
+    else
+        console.problem("cannot find the DATA folder \"" + path + "\": " + errorClause(root.error) + "; also tried \"" +
+                        alsoTried + "\" below Program Files (x86): " + errorClause(root.alsoTriedError) +
+                        "; name it with --data-root or " + dataRootVariable);
     if (hasKeyboard()) waitKey(console);
     console.outputArrived();
     return 2;

@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include <string_view>
+
 #include "app/arguments.h"
 
 namespace {
@@ -85,6 +87,8 @@ std::string usageText(const char* builtInRoot) {
         "                       by default ";
     text += builtInRoot;
     text += "\n";
+    if (std::string_view(builtInRoot).starts_with(programFilesPrefix))
+        text += "                       or the same below Program Files (x86)\n";
     text += isPlatformHelpSwitch("/?") ? "  -h, --help, /?       show this help and exit\n"
                                        : "  -h, --help           show this help and exit\n";
     text +=

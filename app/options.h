@@ -32,5 +32,9 @@ apstring withSeparator(const std::string& folder);
 // The text that --help prints.
 std::string usageText(const char* builtInRoot);
 
+// A built-in DATA folder below this one is looked for below Program Files
+// (x86) too.
+constexpr char programFilesPrefix[] = "C:\\Program Files\\";
+
 // The name of the environment variable that names the DATA folder.
 constexpr char dataRootVariable[] = "BRANNOWAY_DATA_ROOT";

@@ -113,6 +113,52 @@ def test_missing_root_stops_the_run_before_anything_is_touched(game, installatio
     assert sorted(p.name for p in game.cwd.iterdir()) == ["filelist.txt", "items.txt"]
 
 
+# 32-bit installers put the game below Program Files (x86) on 64-bit
+# systems: with no setting, that is where the built-in folder is looked for
+# next. A folder that is set is used as given.
+X86_SHOWN = b"C:\\Program Files (x86)\\Halvenport\\Vorthandel\\DATA\\"
+
+
+@pytest.mark.parametrize("installed, setting, used", [
+    (["Program Files (x86)"], None, "Program Files (x86)"),
+    (["Program Files", "Program Files (x86)"], None, "Program Files"),
+    ([], None, None),
+    (["Program Files (x86)"], "option", None),
+    (["Program Files (x86)"], "environment", None),
+])
+def test_built_in_root_below_program_files_x86(game, installation, installed, setting, used):
+    for program_files in installed:
+        installation.install(program_files, program_files)
+    # Set, even to the built-in folder, a folder is never replaced by a guess.
+    missing = DATA_SHOWN.decode()
+    args = ["--data-root", missing] if setting == "option" else []
+    env = dict(installation.env, BRANNOWAY_DATA_ROOT=missing if setting == "environment" else None)
+    game.filelist(b"Sub items\n")
+
+    result = game.run(args=args, env_extra=env)
+
+    if used:
+        shown = X86_SHOWN if used == "Program Files (x86)" else DATA_SHOWN
+        assert result.stdout == banner(shown) + b"Processing items.ini...Done!\n" + AFTER_NO
+        assert result.stderr == b""
+        assert game.output("items") == b"from_" + used.encode() + b"\r\n"
+        return
+    assert result.returncode == 2
+    assert not (game.cwd / "items.txt").exists()
+    line = result.stderr
+    assert line.startswith(b'brannoway: cannot find the DATA folder "') and line.endswith(MISSING_LINE_END)
+    assert result.stdout == banner(DATA_SHOWN)
+    built_in, x86 = (DATA_SHOWN, X86_SHOWN) if WINE else (
+        f"{installation.prefix}/dosdevices/c:/{where}/Halvenport/Vorthandel/DATA/".encode()
+        for where in ("Program Files", "Program Files (x86)"))
+    assert line.startswith(b'brannoway: cannot find the DATA folder "' + built_in + b'": ')
+    if setting:
+        assert b"Program Files (x86)" not in line
+    else:
+        # The built-in folder is named, and Program Files (x86) as tried too.
+        assert b'; also tried "' + x86 + b'" below Program Files (x86): ' in line
+
+
 # Windows: cmd reads the closing \\" of --data-root "C:\\...\\DATA\\" as a
 # quote that is part of the value, and `set NAME="..."` keeps its quotes.
 @pytest.mark.skipif(not WINE, reason="a quote can be part of a Linux name")
@@ -218,6 +264,7 @@ def test_help_names_every_setting(game):
                  DATA_SHOWN):
         assert word in result.stdout
     assert (b"WINEPREFIX" in result.stdout) != WINE
+    assert b"or the same below Program Files (x86)\n" in result.stdout
 
 
 # On Linux: Wine's drives, and names that match as on Windows.
