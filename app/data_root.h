@@ -20,5 +20,4 @@ struct DataRoot {
 // built-in folder, when it is none and lies below C:\Program Files\, gives
 // way to the same below Program Files (x86), where 32-bit installers put
 // the game on 64-bit systems.
-
 DataRoot findDataRoot(const Options& options);
