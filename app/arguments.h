@@ -11,6 +11,22 @@ std::vector<std::string> programArguments(int argc, char** argv);
 // The value of an environment variable; false when it is not set.
 bool environmentValue(const char* name, std::string& value);
 
+// A folder value as the user meant it. On Linux a leading "~" or "~/"
+// stands for the home folder (HOME, or the password file's when HOME is
+// unset), also where no shell expands it: after "=", or in a variable set
+// with quotes. On Windows quotes are never part of a path: the option's
+// value loses a trailing '"' (cmd's reading of "...\" is a quote, not the
+// end of the quoted text), and the environment's a pair of quotes around it
+// (set NAME="..." keeps them in the value).
+std::string folderOfOption(const std::string& value);
+std::string folderOfEnvironment(const std::string& value);
+
+// The folder of 32-bit programs on 64-bit Windows, where their installers
+// put them: on Windows the ProgramFiles(x86) known folder (or, failing
+// that, its environment variable), on Linux C:\Program Files (x86), which
+// a 64-bit Wine prefix holds. Empty when there is none.
+std::string programFilesX86();
+
 // Whether argument asks for help in this platform's own way ("/?" on
 // Windows), besides the --help and -h of every platform.
 bool isPlatformHelpSwitch(const std::string& argument);

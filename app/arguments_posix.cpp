@@ -1,6 +1,8 @@
 #include "app/arguments.h"
 
 #include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
 
 std::vector<std::string> programArguments(int argc, char** argv) {
     std::vector<std::string> arguments;
@@ -14,6 +16,27 @@ bool environmentValue(const char* name, std::string& value) {
     value = text;
     return true;
 }
+
+namespace {
+
+std::string homeFolder() {
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
+    const passwd* user = ::getpwuid(::getuid());
+    return user != nullptr && user->pw_dir != nullptr ? user->pw_dir : "";
+}
+
+std::string withHome(const std::string& value) {
+    if (value.empty() || value[0] != '~' || (value.size() > 1 && value[1] != '/')) return value;
+    const std::string home = homeFolder();
+    return home.empty() ? value : home + value.substr(1);
+}
+
+}  // namespace
+
+std::string folderOfOption(const std::string& value) { return withHome(value); }
+std::string folderOfEnvironment(const std::string& value) { return withHome(value); }
+
+std::string programFilesX86() { return "C:\\Program Files (x86)"; }
 
 bool isPlatformHelpSwitch(const std::string&) { return false; }
 

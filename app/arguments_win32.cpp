@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <windows.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include "text/wide_win32.h"
 
@@ -37,6 +38,23 @@ bool environmentValue(const char* name, std::string& value) {
         }
         text.resize(size);  // the size needed, with its NUL
     }
+}
+
+std::string folderOfOption(const std::string& value) {
+    return !value.empty() && value.back() == '"' ? value.substr(0, value.size() - 1) : value;
+}
+
+std::string folderOfEnvironment(const std::string& value) {
+    const bool quoted = value.size() >= 2 && value.front() == '"' && value.back() == '"';
+    return quoted ? value.substr(1, value.size() - 2) : value;
+}
+
+std::string programFilesX86() {
+    wchar_t folder[MAX_PATH];
+    if (::SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILESX86, nullptr, SHGFP_TYPE_CURRENT, folder) == S_OK)
+        return utf8Of(folder, std::wcslen(folder));
+    std::string value;
+    return environmentValue("ProgramFiles(x86)", value) ? value : std::string();
 }
 
 bool isPlatformHelpSwitch(const std::string& argument) { return argument == "/?"; }

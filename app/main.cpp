@@ -11,6 +11,7 @@
 #include "app/console/console.h"
 #include "app/console/key.h"
 #include "app/console/keyboard.h"
+#include "app/data_root.h"
 #include "app/list_file.h"
 #include "app/list_line.h"
 #include "app/options.h"
@@ -41,15 +42,24 @@ void printBanner(ConsoleOutput& console, const apstring& dataRoot) {
     console.say("\n\n");
 }
 
-// Said once, at the start: every export would fail on its own otherwise,
-// without saying why.
-void reportMissingDataRoot(ConsoleOutput& console, const apstring& dataRoot) {
-    const int error = checkFolder(dataRoot);
-    if (error == 0) return;
-    std::string path;
-    if (systemPath(dataRoot, path) != 0) path.assign(dataRoot.text(), static_cast<std::size_t>(dataRoot.length()));
-    console.problem("cannot find the DATA folder \"" + path + "\": " + errorText(error) + "; name it with --data-root or " +
-                    dataRootVariable);
+// Without its DATA folder every export would fail: the run ends right
+// after the banner and the line that says why, before the list is opened
+// or any output created or emptied. At a console or terminal it waits for
+// a key first, so that a window opened for the program stays open to be
+// read; with no keyboard nobody is there to read it.
+int stopForMissingDataRoot(ConsoleOutput& console, const DataRoot& root, bool batch) {
+    const std::string path(root.found.text(), static_cast<std::size_t>(root.found.length()));
+    const std::string alsoTried(root.alsoTried.text(), static_cast<std::size_t>(root.alsoTried.length()));
+    if (alsoTried.empty())
+        console.problem("cannot find the DATA folder \"" + path + "\": " + errorClause(root.error) +
+                        "; name it with --data-root or " + dataRootVariable);
+    else
+        console.problem("cannot find the DATA folder \"" + path + "\": " + errorClause(root.error) + "; also tried \"" +
+                        alsoTried + "\" below Program Files (x86): " + errorClause(root.alsoTriedError) +
+                        "; name it with --data-root or " + dataRootVariable);
+    if (!batch && hasKeyboard()) waitKey(console);  // a batch run reads no key
+    console.outputArrived();
+    return 2;
 }
 
 // Help, the version or a usage error, before anything is opened or read:
@@ -146,13 +156,14 @@ int main(int argc, char** argv) {
     // From here on, keys typed ahead wait for the read that takes them. A
     // batch run reads no key and leaves the terminal or console alone.
     if (!options.batch) openKeyboard();
-    printBanner(console, options.dataRoot);
-    reportMissingDataRoot(console, options.dataRoot);
+    const DataRoot root = findDataRoot(options);
+    printBanner(console, root.shown);
+    if (root.error != 0) return stopForMissingDataRoot(console, root, options.batch);
 
     TextStream list(listFileName);  // open until the program ends
     ProtectedFiles protectedFiles;
     protectedFiles.add(list, listFileName);
-    Exporter exporter(options.dataRoot, console, protectedFiles, theSystem());
+    Exporter exporter(root.found, console, protectedFiles, theSystem());
     bool allExported = exportListedFiles(console, exporter, list);
     const bool listMissing = reportMissingList(console, list, options.batch);
     if (options.batch) {  // ends after the list

@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include <string_view>
+
 #include "app/arguments.h"
 
 namespace {
@@ -45,16 +47,21 @@ Options readOptions(const std::vector<std::string>& arguments, const std::string
             batch = true;
             continue;
         }
+        if (argument == "--") {
+            // The end of the options; the program takes no other arguments.
+            if (i + 1 < arguments.size()) return usageError("unexpected argument \"" + arguments[i + 1] + "\" after --");
+            break;
+        }
         if (argument == dataRootOption) {
             if (i + 1 == arguments.size()) return usageError(std::string(dataRootOption) + " needs a folder");
-            given = arguments[++i];
+            given = folderOfOption(arguments[++i]);
         } else if (argument.compare(0, prefix.size(), prefix) == 0) {
-            given = argument.substr(prefix.size());
+            given = folderOfOption(argument.substr(prefix.size()));
         } else {
             return usageError("unknown argument \"" + argument + "\"");
         }
         if (given.empty()) return usageError(std::string(dataRootOption) + " is empty");
-        optionRoot = &given;
+        optionRoot = &given;  // a later one replaces an earlier one
     }
 
     Options options;
@@ -62,10 +69,12 @@ Options readOptions(const std::vector<std::string>& arguments, const std::string
     if (optionRoot != nullptr) {
         options.dataRoot = withSeparator(*optionRoot);
     } else if (environmentRoot != nullptr) {
-        if (environmentRoot->empty()) return usageError(std::string(dataRootVariable) + " is empty");
-        options.dataRoot = withSeparator(*environmentRoot);
+        const std::string folder = folderOfEnvironment(*environmentRoot);
+        if (folder.empty()) return usageError(std::string(dataRootVariable) + " is empty");
+        options.dataRoot = withSeparator(folder);
     } else {
         options.dataRoot = builtInRoot;
+        options.dataRootBuiltIn = true;
     }
     return options;
 }
@@ -82,10 +91,13 @@ std::string usageText(const char* builtInRoot) {
         "Options:\n"
         "  --batch              export the files of filelist.txt and end: no question,\n"
         "                       no typed names, no key read (for scripts)\n"
-        "  --data-root DIR      the game's DATA folder; by default\n"
-        "                       ";
+        "  --data-root DIR, --data-root=DIR\n"
+        "                       the game's DATA folder (the last one given counts);\n"
+        "                       by default ";
     text += builtInRoot;
     text += "\n";
+    if (std::string_view(builtInRoot).starts_with(programFilesPrefix))
+        text += "                       or the same below Program Files (x86)\n";
     text += isPlatformHelpSwitch("/?") ? "  -h, --help, /?       show this help and exit\n"
                                        : "  -h, --help           show this help and exit\n";
     text +=

@@ -13,14 +13,17 @@ struct Options {
     Action action = Action::run;
     apstring dataRoot;  // for run: ends in a separator
     bool batch = false;  // for run: the list only, no dialogue, no key read
+    bool dataRootBuiltIn = false;  // for run: neither option nor environment named it
     std::string problem;  // for usageError: what was wrong, in one line
 };
 
-// The option --data-root DIR (or --data-root=DIR) wins over the
-// environment's value (nullptr when it is not set), which wins over the
-// built-in one. --batch asks for a batch run. --help, -h (and the
-// platform's own switch) and --version end the reading at once; anything
-// else is a usage error.
+// The option --data-root DIR (or --data-root=DIR; the last one given)
+// wins over the environment's value (nullptr when it is not set), which
+// wins over the built-in one; each value as folderOfOption and
+// folderOfEnvironment take it. --batch asks for a batch run. --help, -h
+// (and the platform's own switch) and --version end the reading at once,
+// the first one wins; "--" ends the options, and must be the last
+// argument; anything else is a usage error.
 Options readOptions(const std::vector<std::string>& arguments, const std::string* environmentRoot,
                     const char* builtInRoot);
 
@@ -30,6 +33,10 @@ apstring withSeparator(const std::string& folder);
 
 // The text that --help prints.
 std::string usageText(const char* builtInRoot);
+
+// A built-in DATA folder below this one is looked for below Program Files
+// (x86) too.
+constexpr char programFilesPrefix[] = "C:\\Program Files\\";
 
 // The name of the environment variable that names the DATA folder.
 constexpr char dataRootVariable[] = "BRANNOWAY_DATA_ROOT";

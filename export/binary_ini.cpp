@@ -35,7 +35,7 @@ bool convertBinaryIni(TextStream& input, apstring& inputPath, Problems& problems
     // The converter could not write it, nor we remove an old one: nothing
     // is touched or run.
     if (const int error = checkPathLength(inputPath + ".txt")) {
-        problems.add("cannot convert", inputPath, "the path of its converted text is too long (" + errorText(error) + ")");
+        problems.add("cannot convert", inputPath, "the path of its converted text is too long (" + errorClause(error) + ")");
         return false;
     }
     // A converted file left by an earlier run must not pass for this one's
@@ -49,6 +49,10 @@ bool convertBinaryIni(TextStream& input, apstring& inputPath, Problems& problems
 
     const ProgramEnd end = system.runProgram("bini", inputPath, textPath);
     switch (end.how) {
+    case ProgramEnd::How::notFound:
+        problems.add("cannot convert", inputPath,
+                     std::string("cannot find the converter \"bini\" ") + programSearchPlaces());
+        break;
     case ProgramEnd::How::notStarted:
         problems.add("cannot start bini for", inputPath, errorText(end.code));
         break;

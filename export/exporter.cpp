@@ -80,13 +80,16 @@ bool Exporter::exportFile(const apstring& folder, const apstring& name) {
     // and an exact match wins anyway. Only when they name nothing are they
     // looked up as the system of the game would (ignoring case on Linux).
     TextStream input(job.inputPath, TextStream::defaultBlockSize, system_);
+    int unreadFolder = 0;  // a folder on the way that could not be looked into
     if (input.failed() && isMissingFile(input.error())) {
-        if (const apstring found = pathBelow(dataRoot_, below); found != job.inputPath) {
+        if (const apstring found = pathBelow(dataRoot_, below, &unreadFolder); found != job.inputPath) {
             job.iniPath = job.inputPath = found;
             input.reopen(found);
         }
     }
     bool opened = !input.failed();
+    // Not found because a folder could not be read: that is the reason.
+    const int openError = isMissingFile(input.error()) && unreadFolder != 0 ? unreadFolder : input.error();
 
     // The output is created (or emptied) before anything of the input is
     // known, whether or not the input could be opened. A file made new
@@ -101,7 +104,7 @@ bool Exporter::exportFile(const apstring& folder, const apstring& name) {
         job.problems.add("will not write", job.outputPath, readRefusal);
         return finish(job);
     }
-    if (!opened) job.problems.add("cannot open", job.inputPath, errorText(input.error()));
+    if (!opened) job.problems.add("cannot open", job.inputPath, errorText(openError));
     TextWriter output = newError == 0 ? TextWriter(newFile, system_) : TextWriter(job.outputPath, system_);
     job.created = output.error() == 0;
     if (!job.created) job.problems.add("cannot create", job.outputPath, errorText(output.error()));

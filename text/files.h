@@ -27,8 +27,16 @@ int systemPath(const apstring& path, std::string& mapped);
 // that does not exist as written is matched against its folder's entries
 // ignoring ASCII case, as Wine matches them: an exact match always wins,
 // and of several names that differ only in case the first in byte order
-// is taken. A name with no match at all stays as written.
-apstring pathBelow(const apstring& folder, const apstring& below);
+// is taken. A name with no match at all stays as written; when that is
+// because a folder on the way cannot be read, unreadFolder (if given and
+// still 0) gets the system's error for it.
+apstring pathBelow(const apstring& folder, const apstring& below, int* unreadFolder = nullptr);
+// A folder as the system finds it. On Windows the folder as given. On
+// Linux it is mapped as systemPath maps it, and for a path that starts with
+// a drive every name after the drive is matched as pathBelow matches the
+// names below a folder (Wine finds them so); a path without a drive is
+// taken as written.
+apstring folderAsFound(const apstring& folder, int* unreadFolder = nullptr);
 // The same path with every name as written, looked up nowhere: what
 // pathBelow gives when it all exists. Costs no call to the system.
 apstring pathAsWritten(const apstring& folder, const apstring& below);
@@ -79,3 +87,6 @@ bool isExistingFile(int error);
 
 // The system's own words for an error code.
 std::string errorText(int error);
+// The same words for a message in which more text follows them: without
+// the full stop that ends the system's sentence on Windows.
+std::string errorClause(int error);

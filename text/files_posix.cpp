@@ -39,17 +39,26 @@ int withSlashes(const apstring& path, std::string& mapped) {
     return 0;
 }
 
+// A path with slashes that starts with a drive, split into the drive's
+// folder in the Wine prefix (ending in a slash) and the rest; false for a
+// path without a drive. A drive means what it means to Wine: every prefix
+// keeps a link named after each drive, in lower case, in its dosdevices
+// folder.
+bool splitAtDrive(const std::string& path, std::string& drive, std::string& rest) {
+    if (path.size() < 2 || !isDriveLetter(path[0]) || path[1] != ':') return false;
+    const char letter = static_cast<char>(path[0] | 0x20);
+    drive = winePrefix() + "/dosdevices/" + letter + ":/";
+    rest = path.substr(path.size() > 2 && path[2] == '/' ? 3 : 2);
+    return true;
+}
+
 }  // namespace
 
 int systemPath(const apstring& path, std::string& mapped) {
     if (const int error = withSlashes(path, mapped)) return error;
-    // A drive means what it means to Wine: every prefix keeps a link named
-    // after each drive, in lower case, in its dosdevices folder.
-    if (mapped.size() >= 2 && isDriveLetter(mapped[0]) && mapped[1] == ':') {
-        const char drive = static_cast<char>(mapped[0] | 0x20);
-        const std::size_t rest = mapped.size() > 2 && mapped[2] == '/' ? 3 : 2;
-        mapped = winePrefix() + "/dosdevices/" + drive + ":/" + mapped.substr(rest);
-    }
+    std::string drive;
+    std::string rest;
+    if (splitAtDrive(mapped, drive, rest)) mapped = drive + rest;
     return 0;
 }
 
@@ -66,10 +75,14 @@ bool sameIgnoringCase(const char* a, const std::string& b) {
 }
 
 // The entry of folder whose name equals name ignoring ASCII case; of
-// several, the first in byte order. Empty when there is none.
-std::string entryIgnoringCase(const std::string& folder, const std::string& name) {
+// several, the first in byte order. Empty when there is none, or when the
+// folder cannot be read (error then says why).
+std::string entryIgnoringCase(const std::string& folder, const std::string& name, int& error) {
     DIR* entries = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (entries == nullptr) return {};
+    if (entries == nullptr) {
+        error = errno;
+        return {};
+    }
     std::string found;
     while (const dirent* entry = ::readdir(entries)) {
         if (sameIgnoringCase(entry->d_name, name) && (found.empty() || found.compare(entry->d_name) > 0))
@@ -107,16 +120,18 @@ apstring pathAsWritten(const apstring& folder, const apstring& below) {
     return fromSystem(path + rest);
 }
 
-apstring pathBelow(const apstring& folder, const apstring& below) {
-    std::string path;
-    std::string rest;
-    if (!systemParts(folder, below, path, rest)) return folder + below;
+namespace {
+
+// path + rest, where path is a folder ending in a slash and rest the names
+// below it: as written when that exists, else name by name, each as
+// written when that exists, else as its folder spells it. A folder on the
+// way that cannot be read leaves its names as written, and its error in
+// unreadFolder.
+std::string matchedBelow(std::string path, const std::string& rest, int* unreadFolder) {
     const std::size_t folderLength = path.size();
     path += rest;
-    if (exists(path)) return fromSystem(path);
+    if (exists(path)) return path;
 
-    // Name by name below the folder: as written when that exists, else as
-    // the folder spells it.
     path.resize(folderLength);
     std::size_t start = 0;
     for (;;) {
@@ -124,15 +139,35 @@ apstring pathBelow(const apstring& folder, const apstring& below) {
         const std::string name = rest.substr(start, end - start);
         std::string candidate = path + name;
         if (!name.empty() && name != "." && name != ".." && !exists(candidate)) {
-            const std::string spelled = entryIgnoringCase(path, name);
+            int error = 0;
+            const std::string spelled = entryIgnoringCase(path, name, error);
             if (!spelled.empty()) candidate = path + spelled;
+            if (error != 0 && unreadFolder != nullptr && *unreadFolder == 0) *unreadFolder = error;
         }
         path = std::move(candidate);
         if (end == rest.size()) break;
         path += '/';
         start = end + 1;
     }
-    return fromSystem(path);
+    return path;
+}
+
+}  // namespace
+
+apstring pathBelow(const apstring& folder, const apstring& below, int* unreadFolder) {
+    std::string path;
+    std::string rest;
+    if (!systemParts(folder, below, path, rest)) return folder + below;
+    return fromSystem(matchedBelow(std::move(path), rest, unreadFolder));
+}
+
+apstring folderAsFound(const apstring& folder, int* unreadFolder) {
+    std::string path;
+    if (withSlashes(folder, path) != 0) return folder;
+    std::string drive;
+    std::string rest;
+    if (!splitAtDrive(path, drive, rest)) return fromSystem(path);
+    return fromSystem(matchedBelow(std::move(drive), rest, unreadFolder));
 }
 
 int checkFolder(const apstring& path) {
@@ -261,3 +296,4 @@ bool isMissingFile(int error) { return error == ENOENT; }
 bool isExistingFile(int error) { return error == EEXIST; }
 
 std::string errorText(int error) { return std::strerror(error); }
+std::string errorClause(int error) { return std::strerror(error); }  // never ends in a full stop

@@ -17,7 +17,8 @@ int systemPath(const apstring& path, std::string& mapped) {
 }
 
 // Windows itself matches names ignoring case.
-apstring pathBelow(const apstring& folder, const apstring& below) { return folder + below; }
+apstring pathBelow(const apstring& folder, const apstring& below, int*) { return folder + below; }
+apstring folderAsFound(const apstring& folder, int*) { return folder; }
 apstring pathAsWritten(const apstring& folder, const apstring& below) { return folder + below; }
 
 namespace {
@@ -209,5 +210,11 @@ std::string errorText(int error) {
         if (c == '\r' || c == '\n') c = ' ';
     while (!text.empty() && text.back() == ' ') text.pop_back();
     if (text.empty()) text = "error " + std::to_string(error);
+    return text;
+}
+
+std::string errorClause(int error) {
+    std::string text = errorText(error);
+    if (!text.empty() && text.back() == '.') text.pop_back();
     return text;
 }

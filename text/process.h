@@ -5,10 +5,11 @@
 class apstring;
 
 struct ProgramEnd {
-    enum class How { notStarted, exited, signalled, crashed, lost };
+    enum class How { notFound, notStarted, exited, signalled, crashed, lost };
     How how;
     // The exit status, the signal, the exception code (crashed, Windows
-    // only) or, when not started or lost, the system's error code.
+    // only) or, when not found, not started or lost, the system's error
+    // code.
     int code;
 };
 
@@ -19,3 +20,7 @@ struct ProgramEnd {
 // the file it writes (writes, mapped the same way) is removed on Linux; on
 // Linux a stop and a continue of ours stop and continue it as well.
 ProgramEnd runProgram(const char* program, const apstring& argument, const apstring& writes);
+
+// Where runProgram looks for a program named without a folder, in words
+// that follow the program's name in a message ("on PATH").
+const char* programSearchPlaces();

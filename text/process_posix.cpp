@@ -253,7 +253,8 @@ ProgramEnd runAndWait(const char* program, const apstring& argument, const apstr
     const int error = posix_spawnp(&child, program, &actions, &attributes, argv, environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) return {ProgramEnd::How::notStarted, error};
+    // posix_spawnp tries every folder of PATH: ENOENT means none held it.
+    if (error != 0) return {error == ENOENT ? ProgramEnd::How::notFound : ProgramEnd::How::notStarted, error};
     signals.started(child);
 
     // Waited for without being reaped, so that no signal is passed on to
@@ -277,3 +278,5 @@ ProgramEnd runProgram(const char* program, const apstring& argument, const apstr
     TerminalLoan loan;
     return runAndWait(program, argument, writes, loan);
 }
+
+const char* programSearchPlaces() { return "on PATH"; }

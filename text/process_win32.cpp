@@ -180,7 +180,7 @@ ProgramEnd runAndWait(const char* program, const apstring& argument) {
     std::string path;
     if (const int error = systemPath(argument, path)) return {ProgramEnd::How::notStarted, error};
     std::wstring programPath;
-    if (!findProgram(program, programPath)) return {ProgramEnd::How::notStarted, ERROR_FILE_NOT_FOUND};
+    if (!findProgram(program, programPath)) return {ProgramEnd::How::notFound, ERROR_FILE_NOT_FOUND};
     // The program as found, then the path: each one argument, in UTF-16.
     std::wstring commandLine = wideOf(quotedArgument(utf8Of(programPath)) + " " + quotedArgument(path));
 
@@ -236,3 +236,5 @@ ProgramEnd runProgram(const char* program, const apstring& argument, const apstr
     const ConsoleLoan loan;
     return runAndWait(program, argument);
 }
+
+const char* programSearchPlaces() { return "beside brannoway.exe, in the system folders or on PATH"; }

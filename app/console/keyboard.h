@@ -14,6 +14,10 @@ class apstring;
 // put back as it was when the program ends, by any way out.
 void openKeyboard();
 
+// Whether keys come from a console keyboard (the controlling terminal on
+// Linux, the console on Windows) rather than from standard input.
+bool hasKeyboard();
+
 // Blocks for the next key. From the console keyboard, read without echo
 // even when standard input is redirected: a character code 0 to 255
 // (Backspace is 8, Enter 13), or for a key without a character of its own

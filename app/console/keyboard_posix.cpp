@@ -225,6 +225,8 @@ void openKeyboard() {
     takeAgain();
 }
 
+bool hasKeyboard() { return terminal() >= 0; }
+
 // With a controlling terminal, keys come from it, whatever standard input is.
 Key readKey() { return terminal() >= 0 ? terminalKey() : standardInputKey(); }
 

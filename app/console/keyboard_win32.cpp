@@ -153,6 +153,8 @@ bool typingAtConsole() {
 
 }  // namespace
 
+bool hasKeyboard() { return console() != INVALID_HANDLE_VALUE; }
+
 // With a console, keys come from it, whatever standard input is.
 Key readKey() { return console() != INVALID_HANDLE_VALUE ? consoleKey() : standardInputKey(); }
 

@@ -194,14 +194,15 @@ class Game:
         return {"PATH": os.pathsep.join([folder, os.environ.get("PATH", "")])}
 
     def run(self, stdin=b"", converter=None, env_extra=None, timeout=60, preexec_fn=None, args=(), pass_fds=(),
-            input_left_open=False):
+            input_left_open=False, one_stream=False):
         """Runs the program with no controlling terminal, as a script or CI
         would: keys and typed lines both come from stdin. converter: None
         for none on the path, "standin", or a folder to find `bini` in.
         A variable of env_extra set to None is removed. input_left_open:
         stdin is a pipe that never ends (its writer stays open until the
         program has ended), so that a program reading more than stdin
-        holds waits until the timeout."""
+        holds waits until the timeout. one_stream: standard error goes to
+        the pipe of standard output, as in `2>&1`."""
         env = dict(os.environ)
         env.pop("WINEPATH", None)
         if converter == "standin":
@@ -216,23 +217,22 @@ class Game:
         env.update(env_extra or {})
         env = {name: value for name, value in env.items() if value is not None}
         command = program_command(self.program) + list(args)
+        streams = dict(stdout=subprocess.PIPE, stderr=subprocess.STDOUT if one_stream else subprocess.PIPE)
         if input_left_open:
             read_end, write_end = os.pipe()
             try:
                 os.write(write_end, stdin)
-                result = subprocess.run(command, cwd=self.cwd, stdin=read_end, capture_output=True, env=env,
-                                        timeout=timeout, start_new_session=True, preexec_fn=preexec_fn,
-                                        pass_fds=pass_fds)
+                result = subprocess.run(command, cwd=self.cwd, stdin=read_end, **streams, env=env, timeout=timeout,
+                                        start_new_session=True, preexec_fn=preexec_fn, pass_fds=pass_fds)
             finally:
                 os.close(read_end)
                 os.close(write_end)
         else:
-            result = subprocess.run(command, cwd=self.cwd, input=stdin, capture_output=True, env=env,
-                                    timeout=timeout, start_new_session=True, preexec_fn=preexec_fn,
-                                    pass_fds=pass_fds)
+            result = subprocess.run(command, cwd=self.cwd, input=stdin, **streams, env=env, timeout=timeout,
+                                    start_new_session=True, preexec_fn=preexec_fn, pass_fds=pass_fds)
         if WINE:
             result.stdout = from_text_mode(result.stdout)
-            result.stderr = from_text_mode(result.stderr)
+            result.stderr = from_text_mode(result.stderr or b"")
         return result
 
 
@@ -241,3 +241,79 @@ def game(tmp_path, brannoway, standin_dir, wine_ready):
     game = Game(tmp_path, brannoway, standin_dir)
     yield game
     game.remove()
+
+
+def wine_server(*args, prefix):
+    """Runs Wine's server program for prefix (as scripts/lib/wine.sh finds it)."""
+    lib = pathlib.Path(wine_run()).parent
+    subprocess.run(["bash", "-c", f'source "{lib}/wine.sh" && exec "$wineserver" "$@"', "wineserver", *args],
+                   env=dict(os.environ, WINEPREFIX=str(prefix)), check=False, timeout=120,
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+@pytest.fixture(scope="session")
+def own_wine_prefix(tmp_path_factory, wine_ready):
+    """Under Wine, a 64-bit prefix of these tests' own, in which no test
+    has a game below Program Files, so that the built-in DATA folder can be
+    missing. It is the shared prefix's registry with a drive C of its own
+    that links the shared prefix's Windows folder (which no test writes):
+    a new prefix would cost 700 MB and a wineboot. Its server is kept up
+    until the tests end, as scripts/test keeps the shared prefix's."""
+    if not WINE:
+        yield None
+        return
+    shared = wine_prefix()
+    prefix = tmp_path_factory.mktemp("wineprefix")
+    for name in ("system.reg", "user.reg", "userdef.reg", ".update-timestamp"):
+        shutil.copy2(shared / name, prefix / name)
+    drive_c = prefix / "drive_c"
+    drive_c.mkdir()
+    for name in ("users", "ProgramData"):
+        shutil.copytree(shared / "drive_c" / name, drive_c / name, symlinks=True)
+    (drive_c / "windows").symlink_to(shared / "drive_c" / "windows")
+    (prefix / "dosdevices").mkdir()
+    (prefix / "dosdevices" / "c:").symlink_to("../drive_c")
+    (prefix / "dosdevices" / "z:").symlink_to("/")
+    # Wine's own background programs start with the first program and keep
+    # its standard handles: started here, away from the tests' pipes.
+    wine_server("-p", prefix=prefix)
+    subprocess.run([wine_run(), "cmd", "/c", "exit"], env=dict(os.environ, WINEPREFIX=str(prefix)), check=True,
+                   timeout=300, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    yield prefix
+    wine_server("-k", prefix=prefix)
+
+
+class Installation:
+    """A Wine prefix whose drive C holds no game until a test puts one
+    below Program Files or Program Files (x86): on Linux a scratch one, under
+    Wine the tests' own (emptied of games before and after each test)."""
+
+    GAME = pathlib.PurePosixPath("Halvenport/Vorthandel/DATA")
+
+    def __init__(self, prefix: pathlib.Path, scratch: bool):
+        self.prefix = prefix
+        self.drive_c = prefix / "drive_c"
+        if scratch:
+            (prefix / "dosdevices").mkdir(parents=True)
+            (prefix / "dosdevices" / "c:").symlink_to("../drive_c")
+            self.drive_c.mkdir()
+        self.env = {"WINEPREFIX": str(prefix)}
+        self.remove_games()
+
+    def remove_games(self):
+        for program_files in ("Program Files", "Program Files (x86)"):
+            shutil.rmtree(self.drive_c / program_files / "Halvenport", ignore_errors=True)
+
+    def install(self, program_files: str, tag: str) -> pathlib.Path:
+        """A game below drive C's program_files whose Sub\\items.ini names tag."""
+        data = self.drive_c / program_files / self.GAME
+        (data / "Sub").mkdir(parents=True)
+        (data / "Sub" / "items.ini").write_bytes(b"[Item]\nnickname = from_" + tag.encode() + b"\n")
+        return data
+
+
+@pytest.fixture
+def installation(tmp_path, own_wine_prefix):
+    own = Installation(own_wine_prefix or tmp_path / "installation", scratch=not WINE)
+    yield own
+    own.remove_games()

@@ -95,16 +95,34 @@ def test_awkward_path_arrives_as_one_argument(game, tmp_path, folder):
     assert result.returncode == 0
 
 
+SEARCHED = (b"beside brannoway.exe, in the system folders or on PATH" if WINE else b"on PATH")
+
+
 def test_missing_converter_is_reported(game):
     game.ini("Bin", "ships", b"BINI\nnickname = a\n")
     game.filelist(game.folder(b"Bin") + b" ships\n")
     result = game.run()
     assert result.stdout.startswith(BANNER + b"Processing ships.ini...\nDone!\n")
-    assert result.stderr == (
-        b'brannoway: cannot start bini for "' + game.shown(b"Bin", b"ships.ini") + b'": ' + NOT_FOUND + b"\n"
-        + failed_count(1, 1))
+    assert result.stderr == (b'brannoway: cannot convert "' + game.shown(b"Bin", b"ships.ini")
+                             + b'": cannot find the converter "bini" ' + SEARCHED + b"\n" + failed_count(1, 1))
     assert result.returncode == 2
     assert game.output("ships") == b""
+
+
+# Found, but no program it can start: the system's reason stands.
+def test_converter_that_cannot_start_keeps_the_system_reason(game, tmp_path):
+    converter = tmp_path / "converter"
+    converter.mkdir()
+    (converter / ("bini.exe" if WINE else "bini")).write_bytes(b"not a program\n")  # and not executable
+    game.ini("Bin", "ships", b"BINI\nnickname = a\n")
+    game.filelist(game.folder(b"Bin") + b" ships\n")
+    result = game.run(converter=str(converter))
+    prefix = b'brannoway: cannot start bini for "' + game.shown(b"Bin", b"ships.ini") + b'": '
+    assert result.stderr.startswith(prefix) and result.stderr.endswith(failed_count(1, 1))
+    assert result.stderr.count(b"\n") == 2
+    if not WINE:
+        assert result.stderr == prefix + b"Permission denied\n" + failed_count(1, 1)
+    assert result.returncode == 2
 
 
 FAILURES = [({"BINI_STANDIN_EXIT": "3"}, b"exit status 3")]

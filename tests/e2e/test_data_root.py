@@ -4,7 +4,11 @@ that ignore case on Linux, a missing folder said once, and arguments that
 answer without starting a run."""
 
 import os
+import pathlib
+import pwd
+import shutil
 import subprocess
+import tempfile
 
 import pytest
 
@@ -71,35 +75,148 @@ def test_root_as_users_write_it(game, case):
     assert game.output("items") == b"from_" + case.encode() + b"\r\n"
 
 
-def test_missing_root_is_said_once_and_the_run_goes_on(game):
+MISSING_LINE_END = b"; name it with --data-root or BRANNOWAY_DATA_ROOT\n"
+
+
+@pytest.mark.parametrize("setting", ["option", "environment", "built-in", "a file"])
+def test_missing_root_stops_the_run_before_anything_is_touched(game, installation, setting):
     missing = game.cwd.parent / "no such DATA"
-    game.filelist(b"Sub items\nSub ships\n")
-    result = game.run(args=["--data-root", game.host_path(missing)])
-    lines = result.stderr.splitlines()
-    assert lines[0].startswith(b'brannoway: cannot find the DATA folder "')
-    assert lines[0].endswith(b"; name it with --data-root or BRANNOWAY_DATA_ROOT")
-    assert (os.fsencode(missing) if not WINE else game.host_path(missing).encode()) in lines[0]
-    assert [line for line in lines if b"DATA folder" in line] == [lines[0]]
-    # Each export still reports its own failure, and writes its output.
-    assert [line.startswith(b'brannoway: cannot open "') for line in lines[1:3]] == [True, True]
-    assert lines[3:] == failed_count(2, 2).splitlines()
-    assert b"Processing items.ini...Done!\nProcessing ships.ini...Done!\n" in result.stdout
-    assert game.output("items") == b"" and game.output("ships") == b""
+    if setting == "a file":
+        missing = game.cwd.parent / "DATA.txt"
+        missing.write_bytes(b"")
+    given = game.host_path(missing)
+    args, env = [], dict(installation.env)  # no game below Program Files
+    if setting in ("option", "a file"):
+        args = ["--data-root", given]
+    elif setting == "environment":
+        env["BRANNOWAY_DATA_ROOT"] = given
+    listing = b"Sub items\nSub ships\n"
+    game.filelist(listing)
+    (game.cwd / "items.txt").write_bytes(b"kept\r\n")
+
+    # Standard error on the pipe of standard output: the line must come
+    # after the banner that standard output holds until then.
+    result = game.run(b"\bSub\nitems\n\n\n", args=args, env_extra=env, one_stream=True)
+
+    shown = DATA_SHOWN if setting == "built-in" else (given + SEP).encode()
+    assert result.stdout.startswith(banner(shown) + b'brannoway: cannot find the DATA folder "')
+    line = result.stdout[len(banner(shown)):]
+    assert line.endswith(MISSING_LINE_END) and line.count(b"\n") == 1
+    if setting != "built-in":
+        assert b'"' + (given + SEP).encode() + b'": ' in line
+    # The system's reason, then more text: no full stop of its own before it.
+    assert b".;" not in line
+    assert b"Processing" not in result.stdout and QUESTION not in result.stdout
     assert result.returncode == 2
+    assert (game.cwd / "filelist.txt").read_bytes() == listing
+    assert (game.cwd / "items.txt").read_bytes() == b"kept\r\n"
+    assert sorted(p.name for p in game.cwd.iterdir()) == ["filelist.txt", "items.txt"]
 
 
-def test_root_that_is_a_file_is_said(game):
-    not_a_folder = game.cwd.parent / "DATA.txt"
-    not_a_folder.write_bytes(b"")
-    result = game.run(args=["--data-root", game.host_path(not_a_folder)])
-    assert result.stderr.startswith(b'brannoway: cannot find the DATA folder "')
-    assert result.stdout.startswith(banner(game.host_path(not_a_folder).encode() + SEP.encode()))
+# 32-bit installers put the game below Program Files (x86) on 64-bit
+# systems: with no setting, that is where the built-in folder is looked for
+# next. A folder that is set is used as given.
+X86_SHOWN = b"C:\\Program Files (x86)\\Halvenport\\Vorthandel\\DATA\\"
+
+
+@pytest.mark.parametrize("installed, setting, used", [
+    (["Program Files (x86)"], None, "Program Files (x86)"),
+    (["Program Files", "Program Files (x86)"], None, "Program Files"),
+    ([], None, None),
+    (["Program Files (x86)"], "option", None),
+    (["Program Files (x86)"], "environment", None),
+])
+def test_built_in_root_below_program_files_x86(game, installation, installed, setting, used):
+    for program_files in installed:
+        installation.install(program_files, program_files)
+    # Set, even to the built-in folder, a folder is never replaced by a guess.
+    missing = DATA_SHOWN.decode()
+    args = ["--data-root", missing] if setting == "option" else []
+    env = dict(installation.env, BRANNOWAY_DATA_ROOT=missing if setting == "environment" else None)
+    game.filelist(b"Sub items\n")
+
+    result = game.run(args=args, env_extra=env)
+
+    if used:
+        shown = X86_SHOWN if used == "Program Files (x86)" else DATA_SHOWN
+        assert result.stdout == banner(shown) + b"Processing items.ini...Done!\n" + AFTER_NO
+        assert result.stderr == b""
+        assert game.output("items") == b"from_" + used.encode() + b"\r\n"
+        return
+    assert result.returncode == 2
+    assert not (game.cwd / "items.txt").exists()
+    line = result.stderr
+    assert line.startswith(b'brannoway: cannot find the DATA folder "') and line.endswith(MISSING_LINE_END)
+    assert result.stdout == banner(DATA_SHOWN)
+    built_in, x86 = (DATA_SHOWN, X86_SHOWN) if WINE else (
+        f"{installation.prefix}/dosdevices/c:/{where}/Halvenport/Vorthandel/DATA/".encode()
+        for where in ("Program Files", "Program Files (x86)"))
+    assert line.startswith(b'brannoway: cannot find the DATA folder "' + built_in + b'": ')
+    if setting:
+        assert b"Program Files (x86)" not in line
+    else:
+        # The built-in folder is named, and Program Files (x86) as tried too.
+        assert b'; also tried "' + x86 + b'" below Program Files (x86): ' in line
+
+
+# Windows: cmd reads the closing \\" of --data-root "C:\\...\\DATA\\" as a
+# quote that is part of the value, and `set NAME="..."` keeps its quotes.
+@pytest.mark.skipif(not WINE, reason="a quote can be part of a Linux name")
+@pytest.mark.parametrize("how", ["option", "option=", "environment"])
+def test_quotes_are_never_part_of_the_folder(game, how):
+    folder = game.host_path(make_root(game.cwd.parent / "quoted DATA", how))
+    if how == "option":
+        args, env = ["--data-root", folder + '\\"'], {}
+    elif how == "option=":
+        args, env = ["--data-root=" + folder + '\\"'], {}
+    else:
+        args, env = [], {"BRANNOWAY_DATA_ROOT": '"' + folder + '\\"'}
+    game.filelist(b"Sub items\n")
+    result = game.run(args=args, env_extra=env)
+    assert result.stdout == banner((folder + "\\").encode()) + b"Processing items.ini...Done!\n" + AFTER_NO
+    assert result.stderr == b""
+    assert game.output("items") == b"from_" + how.encode() + b"\r\n"
+
+
+# Linux: no shell expands ~ after = or in a quoted variable; the program
+# does, from HOME.
+@native_only
+@pytest.mark.parametrize("how", ["option", "option=", "environment"])
+def test_tilde_is_the_home_folder(game, tmp_path, how):
+    home = tmp_path / "home"
+    make_root(home / "games" / "DATA", how)
+    given = "~/games/DATA"
+    args, env = {"option": (["--data-root", given], {}), "option=": (["--data-root=" + given], {}),
+                 "environment": ([], {"BRANNOWAY_DATA_ROOT": given})}[how]
+    game.filelist(b"Sub items\n")
+    result = game.run(args=args, env_extra={"HOME": str(home), **env})
+    assert result.stdout == banner(f"{home}/games/DATA/".encode()) + b"Processing items.ini...Done!\n" + AFTER_NO
+    assert result.stderr == b""
+    assert game.output("items") == b"from_" + how.encode() + b"\r\n"
+
+
+@pytest.mark.parametrize("args, used", [
+    (["--"], "built-in"),
+    (["--data-root", "DATA", "--"], "option"),
+    (["--data-root", "elsewhere", "--data-root", "DATA"], "option"),  # the last one counts
+])
+def test_double_dash_ends_the_options_and_the_last_root_counts(game, args, used):
+    make_root(game.cwd / "DATA", "option")
+    game.ini("Sub", "items", ITEMS + b"built-in\n")
+    game.filelist(game.folder(b"Sub") + b" items\n" if used == "built-in" else b"Sub items\n")
+    result = game.run(args=args)
+    assert result.stderr == b""
+    assert game.output("items") == b"from_" + used.encode() + b"\r\n"
 
 
 USAGE_CASES = [
     (["--help"], 0, b"Usage: brannoway [--batch] [--data-root DIR]", b""),
+    (["--version", "--help"], 0, b"brannoway 1.0.0\n", b""),  # the first wins
+    (["--", "x"], 64, b"", b'brannoway: unexpected argument "x" after -- (see brannoway --help)\n'),
+    (["--", "--help"], 64, b"", b'brannoway: unexpected argument "--help" after -- (see brannoway --help)\n'),
     (["-h"], 0, b"Usage: brannoway [--batch] [--data-root DIR]", b""),
     (["--version"], 0, b"brannoway 1.0.0\n", b""),
+    (["--help", "--version"], 0, b"Usage: brannoway [--batch] [--data-root DIR]", b""),
     (["--batch", "--version"], 0, b"brannoway 1.0.0\n", b""),
     (["--batch", "items"], 64, b"", b'brannoway: unknown argument "items" (see brannoway --help)\n'),
     (["--data-root", "x", "--frobnicate"], 64, b"", b'brannoway: unknown argument "--frobnicate" (see brannoway --help)\n'),
@@ -145,10 +262,11 @@ def test_arguments_that_never_start_a_run(game, args, status, out, err):
 
 def test_help_names_every_setting(game):
     result = game.run(args=["--help"])
-    for word in (b"--batch", b"--data-root DIR", b"--version", b"--help", b"BRANNOWAY_DATA_ROOT", b"The full manual: ",
-                 DATA_SHOWN):
+    for word in (b"--batch", b"--data-root DIR", b"--data-root=DIR", b"--version", b"--help", b"BRANNOWAY_DATA_ROOT",
+                 b"The full manual: ", DATA_SHOWN):
         assert word in result.stdout
     assert (b"WINEPREFIX" in result.stdout) != WINE
+    assert b"or the same below Program Files (x86)\n" in result.stdout
 
 
 # On Linux: Wine's drives, and names that match as on Windows.
@@ -196,6 +314,76 @@ def test_binary_found_ignoring_case_is_converted_where_it_is(game, tmp_path):
     assert result.stderr == b""
     assert game.output("ships") == b"ship_a\r\n"
     assert sorted(p.name for p in binary.parent.iterdir()) == ["SHIPS.INI"]
+
+
+@native_only
+@pytest.mark.parametrize("given", ["c:\\program files\\halvenport\\vorthandel\\data",
+                                   "C:/PROGRAM FILES/Halvenport/VORTHANDEL/Data/"])
+def test_drive_path_matches_from_the_drive_on(game, given):
+    (game.data / "EQUIPMENT").mkdir()
+    (game.data / "EQUIPMENT" / "Weapons.ini").write_bytes(b"[Gun]\nnickname = gun_01\n")
+    game.filelist(b"Equipment weapons\n")
+    result = game.run(args=["--data-root", given])
+    assert result.stdout.startswith(banner(given.encode() + (b"" if given.endswith("/") else b"\\")))
+    assert result.stderr == b""
+    assert game.output("weapons") == b"gun_01\r\n"
+
+
+@pytest.fixture
+def unprivileged_place():
+    """A folder any user can enter, and a way to run as a user whom file
+    permissions bind: root passes every permission check, so a test run by
+    root runs the program as nobody."""
+    place = pathlib.Path(tempfile.mkdtemp(prefix="brannoway-permissions-"))
+    place.chmod(0o755)
+    demote = None
+    if os.geteuid() == 0:
+        nobody = pwd.getpwnam("nobody")
+
+        def demote():
+            os.setgroups([])
+            os.setgid(nobody.pw_gid)
+            os.setuid(nobody.pw_uid)
+    yield place, demote
+    for folder in [place, *place.rglob("*")]:
+        if folder.is_dir() and not folder.is_symlink():
+            folder.chmod(0o755)
+    shutil.rmtree(place)
+
+
+# A folder on the way that cannot be read is the reason, not "not found".
+@native_only
+@pytest.mark.parametrize("case", ["folder below DATA", "folder above DATA", "folder of a drive path"])
+def test_folder_that_cannot_be_read_is_the_reason(brannoway, unprivileged_place, case):
+    place, demote = unprivileged_place
+    prefix = place / "prefix"
+    (prefix / "dosdevices").mkdir(parents=True)
+    (prefix / "dosdevices" / "c:").symlink_to("../drive_c")
+    data = prefix / "drive_c" / "Games" / "DATA"
+    (data / "Equipment").mkdir(parents=True)
+    (data / "Equipment" / "Weapons.ini").write_bytes(b"nickname = gun\n")
+    cwd = place / "run"
+    cwd.mkdir()
+    (cwd / "filelist.txt").write_bytes(b"Equipment weapons\n")
+    os.chmod(cwd, 0o777)
+    root = "C:\\Games\\DATA\\"
+    if case == "folder below DATA":
+        (data / "Equipment").chmod(0o311)   # can be entered, not listed: Weapons.ini not found as weapons.ini
+    elif case == "folder above DATA":
+        (data.parent).chmod(0o700)          # cannot be entered
+    else:
+        (data.parent).chmod(0o311)
+        root = "C:\\Games\\data\\"       # looked up ignoring case in a folder that cannot be listed
+    result = subprocess.run([brannoway, "--data-root", root], cwd=cwd, input=b"", capture_output=True,
+                            env=dict(os.environ, WINEPREFIX=str(prefix)), timeout=60, start_new_session=True,
+                            preexec_fn=demote)
+    mapped = f"{prefix}/dosdevices/c:/Games/" + ("DATA/" if case != "folder of a drive path" else "data/")
+    if case == "folder below DATA":
+        assert result.stderr == f'brannoway: cannot open "{mapped}Equipment/weapons.ini": Permission denied\n'.encode() + failed_count(1, 1)
+    else:
+        assert result.stderr == (f'brannoway: cannot find the DATA folder "{mapped}": Permission denied'
+                                 + MISSING_LINE_END.decode()).encode()
+    assert result.returncode == 2
 
 
 @native_only

@@ -449,6 +449,26 @@ def test_screen_ctrl_c_at_the_question_ends_the_run(spawn, game):
     assert "Done!" not in screen.text()
 
 
+# A window opened for the program alone would close with it: with no DATA
+# folder the program says so and waits for a key before it ends.
+def test_screen_missing_root_waits_for_a_key(spawn, game, brannoway):
+    game.filelist(game.folder(b"Sub") + b" items\n")
+    command, *args = program_command(brannoway)
+    child = spawn(command, args + ["--data-root", game.host_path(game.cwd.parent / "no such DATA")])
+    screen = Screen(child)
+    screen.wait_for("; name it with --data-root or BRANNOWAY_DATA_ROOT")
+    assert screen.text().startswith(screen_of(BANNER.split(b"Vorthandel DATA folder:")[0]))
+    screen.pump(1.0)
+    assert not screen.ended
+    if not WINE:
+        await_key_read(child)
+    child.send(b"q")
+    child.expect(pexpect.EOF, timeout=20)
+    child.close()
+    assert child.exitstatus == 2
+    assert sorted(p.name for p in game.cwd.iterdir()) == ["filelist.txt"]
+
+
 def expected_dialogue(first_export: str) -> str:
     """The screen after the list's export, Backspace, the folder Sub (as
     this test names it), the name items, and a blank folder."""

@@ -79,6 +79,8 @@ struct ConverterCase {
 TEST(ExporterFailures, ConverterThatFailsIsReportedOnce) {
     const std::string binary = systemForm("data\\Bin\\ships.ini");
     const std::vector<ConverterCase> cases = {
+        {"not found", {ProgramEnd::How::notFound, failure},
+         line("cannot convert", binary, std::string("cannot find the converter \"bini\" ") + programSearchPlaces())},
         {"not started", {ProgramEnd::How::notStarted, failure}, line("cannot start bini for", binary, errorText(failure))},
         {"exit status", {ProgramEnd::How::exited, 3}, line("bini failed on", binary, "exit status 3")},
         {"signal", {ProgramEnd::How::signalled, 9}, line("bini failed on", binary, "ended by signal 9")},

@@ -108,3 +108,31 @@ TEST(PathBelow, NamesMatchAsWineMatchesThem) {
     // Matching starts below the folder: the folder itself is taken as given.
     EXPECT_EQ(std::string(pathBelow("ROOT\\", "Sub\\items.ini").text()), "ROOT/Sub/items.ini");
 }
+
+TEST(FolderAsFound, DrivePathsMatchFromTheDriveOnOtherFoldersAsWritten) {
+    ScratchDir dir;
+    std::filesystem::create_directories("prefix/dosdevices");
+    std::filesystem::create_directory_symlink("../drive_c", "prefix/dosdevices/c:");
+    std::filesystem::create_directories("prefix/drive_c/Program Files/Halvenport/Vorthandel/DATA");
+    std::filesystem::create_directories("prefix/drive_c/PROGRAM FILES/Halvenport/Vorthandel/data");
+    std::filesystem::create_directories("copy/DATA");
+    const std::string prefix = (dir.path() / "prefix").string();
+    ScopedVariable variable("WINEPREFIX", prefix.c_str());
+    struct Case {
+        const char* folder;
+        std::string found;
+    };
+    const Case cases[] = {
+        {"C:\\Program Files\\Halvenport\\Vorthandel\\DATA\\",
+         prefix + "/dosdevices/c:/Program Files/Halvenport/Vorthandel/DATA/"},
+        // Every name after the drive, the DATA folder's own too; of two
+        // spellings, the first in byte order.
+        {"c:\\program files\\halvenport\\vorthandel\\Data\\",
+         prefix + "/dosdevices/c:/PROGRAM FILES/Halvenport/Vorthandel/data/"},
+        {"C:\\Program Files\\HALVENPORT\\Vorthandel\\data", prefix + "/dosdevices/c:/Program Files/Halvenport/Vorthandel/DATA"},
+        {"C:\\Program Files\\Halvenport\\Nowhere\\DATA\\", prefix + "/dosdevices/c:/Program Files/Halvenport/Nowhere/DATA/"},
+        {"copy\\DATA\\", "copy/DATA/"},
+        {"COPY\\data\\", "COPY/data/"},  // no drive: as written
+    };
+    for (const Case& c : cases) EXPECT_EQ(std::string(folderAsFound(c.folder).text()), c.found) << c.folder;
+}

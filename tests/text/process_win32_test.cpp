@@ -51,9 +51,9 @@ TEST(RunProgram, ArgumentArrivesWholeAndExitStatusComesBack) {
     }
 }
 
-TEST(RunProgram, MissingProgramIsNotStarted) {
+TEST(RunProgram, MissingProgramIsNotFound) {
     const ProgramEnd end = runProgram("no-such-program-here", "x", "x.txt");
-    EXPECT_EQ(end.how, ProgramEnd::How::notStarted);
+    EXPECT_EQ(end.how, ProgramEnd::How::notFound);
     EXPECT_EQ(end.code, ERROR_FILE_NOT_FOUND);
 }
 

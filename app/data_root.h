@@ -1,0 +1,23 @@
+#pragma once
+// The game's DATA folder of a run: the folder the settings name, looked up
+// as the system finds it, or why it is none.
+
+#include "text/apstring.h"
+
+struct Options;
+
+struct DataRoot {
+    apstring shown;  // as the banner shows it
+    apstring found;  // as the system finds it (folderAsFound): where the exports' paths start
+    int error = 0;   // 0 for a folder; otherwise why found is none
+    // When the built-in folder is none: the same below Program Files (x86),
+    // which was looked for too, as found, and why it is none (or empty).
+    apstring alsoTried;
+    int alsoTriedError = 0;
+};
+
+// The folder of --data-root or BRANNOWAY_DATA_ROOT, used as given. The
+// built-in folder, when it is none and lies below C:\Program Files\, gives
+// way to the same below Program Files (x86), where 32-bit installers put
+// the game on 64-bit systems.
+DataRoot findDataRoot(const Options& options);
