@@ -469,6 +469,19 @@ def test_screen_missing_root_waits_for_a_key(spawn, game, brannoway):
     assert sorted(p.name for p in game.cwd.iterdir()) == ["filelist.txt"]
 
 
+# A batch run has nobody to read it: with no DATA folder it ends at once,
+# at a terminal too.
+def test_batch_run_without_data_root_ends_without_a_key(spawn, game, brannoway):
+    game.filelist(game.folder(b"Sub") + b" items\n")
+    command, *args = program_command(brannoway)
+    child = spawn(command, args + ["--batch", "--data-root", game.host_path(game.cwd.parent / "no such DATA")])
+    child.expect(pexpect.EOF, timeout=20)
+    child.close()
+    assert child.exitstatus == 2
+    assert b"; name it with --data-root or BRANNOWAY_DATA_ROOT" in child.before
+    assert sorted(p.name for p in game.cwd.iterdir()) == ["filelist.txt"]
+
+
 def expected_dialogue(first_export: str) -> str:
     """The screen after the list's export, Backspace, the folder Sub (as
     this test names it), the name items, and a blank folder."""
