@@ -22,8 +22,8 @@ TEST(ExportFile, UnreadableInputIsReported) {
     EXPECT_EQ(e.err, "brannoway: cannot read \"data/Sub/items.ini\": Is a directory\n");
 }
 
-// A file size limit stands in for a full disk: an output that links to
-// a full device now lies outside the current folder.
+// A file size limit stands in for a full disk: an output that is a link
+// to /dev/full lies outside the current folder and is refused unwritten.
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t bytes) {
