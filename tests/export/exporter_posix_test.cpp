@@ -92,10 +92,11 @@ TEST(ExportFile, LinkToTheConvertedTextIsRefusedOnceItExists) {
     writeBytes("converter/bini", "#!/bin/sh\nprintf 'nickname = s\\n' > \"$1.txt\"\n");
     std::filesystem::permissions("converter/bini", std::filesystem::perms::owner_all);
     std::filesystem::create_symlink("data/Bin/ships.ini.txt", "ships.txt");
-    const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    ::setenv("PATH", (dir.path() / "converter").c_str(), 1);
-    const Export e = runExport("Bin", "ships");
-    ::setenv("PATH", savedPath.c_str(), 1);
+    Export e;
+    {
+        ScopedVariable path("PATH", (dir.path() / "converter").c_str());
+        e = runExport("Bin", "ships");
+    }
     EXPECT_FALSE(e.ok);
     EXPECT_EQ(e.err, "brannoway: will not write \"ships.txt\": the run is reading that file\n");
 }
