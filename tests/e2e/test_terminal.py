@@ -475,10 +475,11 @@ def test_batch_run_without_data_root_ends_without_a_key(spawn, game, brannoway):
     game.filelist(game.folder(b"Sub") + b" items\n")
     command, *args = program_command(brannoway)
     child = spawn(command, args + ["--batch", "--data-root", game.host_path(game.cwd.parent / "no such DATA")])
+    screen = Screen(child)
+    screen.wait_for("; name it with --data-root or BRANNOWAY_DATA_ROOT")
     child.expect(pexpect.EOF, timeout=20)
     child.close()
     assert child.exitstatus == 2
-    assert b"; name it with --data-root or BRANNOWAY_DATA_ROOT" in child.before
     assert sorted(p.name for p in game.cwd.iterdir()) == ["filelist.txt"]
 
 
