@@ -454,8 +454,9 @@ def test_screen_ctrl_c_at_the_question_ends_the_run(spawn, game):
 def test_screen_missing_root_waits_for_a_key(spawn, game, brannoway):
     game.filelist(game.folder(b"Sub") + b" items\n")
     command, *args = program_command(brannoway)
-    child = spawn(command, args + ["--data-root", game.host_path(game.cwd.parent / "no such DATA")])
-    screen = Screen(child)
+    # The line names a long path: wide enough that the console never wraps it.
+    child = spawn(command, args + ["--data-root", game.host_path(game.cwd.parent / "no such DATA")], columns=600)
+    screen = Screen(child, columns=600)
     screen.wait_for("; name it with --data-root or BRANNOWAY_DATA_ROOT")
     assert screen.text().startswith(screen_of(BANNER.split(b"Vorthandel DATA folder:")[0]))
     screen.pump(1.0)
@@ -474,11 +475,13 @@ def test_screen_missing_root_waits_for_a_key(spawn, game, brannoway):
 def test_batch_run_without_data_root_ends_without_a_key(spawn, game, brannoway):
     game.filelist(game.folder(b"Sub") + b" items\n")
     command, *args = program_command(brannoway)
-    child = spawn(command, args + ["--batch", "--data-root", game.host_path(game.cwd.parent / "no such DATA")])
+    child = spawn(command, args + ["--batch", "--data-root", game.host_path(game.cwd.parent / "no such DATA")],
+                  columns=600)
+    screen = Screen(child, columns=600)
+    screen.wait_for("; name it with --data-root or BRANNOWAY_DATA_ROOT")
     child.expect(pexpect.EOF, timeout=20)
     child.close()
     assert child.exitstatus == 2
-    assert b"; name it with --data-root or BRANNOWAY_DATA_ROOT" in child.before
     assert sorted(p.name for p in game.cwd.iterdir()) == ["filelist.txt"]
 
 
