@@ -6,7 +6,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
-#include "text/wide_win32.h"
+#include "text/encoding_win32.h"
 
 // The command line and the environment as the system holds them, in UTF-16,
 // made UTF-8 like every other name: the C runtime's argv and getenv would

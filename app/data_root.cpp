@@ -22,14 +22,14 @@ int lookForFolder(const apstring& folder, apstring& found) {
 // The built-in folder below Program Files (x86) instead of Program Files;
 // empty when it is not below Program Files, or there is no such folder.
 apstring belowProgramFilesX86(const apstring& builtIn) {
-    const std::string_view folder(builtIn.text(), static_cast<std::size_t>(builtIn.length()));
+    const std::string_view folder = builtIn.view();
     std::string twin = programFilesX86();
     if (twin.empty() || !folder.starts_with(programFilesPrefix)) return {};
     if (twin.back() != '\\') twin += '\\';
     twin += folder.substr(std::string_view(programFilesPrefix).size());
     if (twin == folder) return {};  // 32-bit Windows has but the one
     apstring result;
-    result.appendChars(twin.data(), static_cast<std::int32_t>(twin.size()));
+    result.appendChars(twin);
     return result;
 }
 

@@ -109,7 +109,7 @@ void cutBytes(TextStream& list, const std::string& start, LineCutter& cutter) {
 ListEncoding encodingOf(const std::vector<apstring>& lines) {
     Utf8Check check;
     for (const apstring& line : lines) {
-        check.feed(line.text(), static_cast<std::size_t>(line.length()));
+        check.feed(line.view());
         check.feed("\n", 1);
     }
     if (check.ascii()) return ListEncoding::ascii;

@@ -48,8 +48,8 @@ void printBanner(ConsoleOutput& console, const apstring& dataRoot) {
 // a key first, so that a window opened for the program stays open to be
 // read; with no keyboard nobody is there to read it.
 int stopForMissingDataRoot(ConsoleOutput& console, const DataRoot& root, bool batch) {
-    const std::string path(root.found.text(), static_cast<std::size_t>(root.found.length()));
-    const std::string alsoTried(root.alsoTried.text(), static_cast<std::size_t>(root.alsoTried.length()));
+    const std::string path(root.found.view());
+    const std::string alsoTried(root.alsoTried.view());
     if (alsoTried.empty())
         console.problem("cannot find the DATA folder \"" + path + "\": " + errorClause(root.error) +
                         "; name it with --data-root or " + dataRootVariable);
@@ -89,7 +89,7 @@ bool exportListedFiles(ConsoleOutput& console, Exporter& exporter, TextStream& l
         const apstring& line = lines[number - 1];
         if (!hasSeparator(line)) {
             console.problem("line " + std::to_string(number) + " of " + listFileName + ": \"" +
-                            std::string(line.text(), static_cast<std::size_t>(line.length())) +
+                            std::string(line.view()) +
                             "\" has no space or tab; a folder and a name are split at the first space or tab");
         }
         splitListLine(line, folder, name);

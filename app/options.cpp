@@ -20,7 +20,7 @@ Options usageError(std::string problem) {
 
 apstring withSeparator(const std::string& folder) {
     apstring result;
-    result.appendChars(folder.data(), static_cast<std::int32_t>(folder.size()));
+    result.appendChars(folder);
     if (folder.empty() || folder.back() == '\\' || folder.back() == '/') return result;
     const bool slashes = folder.find('/') != std::string::npos && folder.find('\\') == std::string::npos;
     return result.append(slashes ? '/' : '\\');

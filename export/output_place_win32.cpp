@@ -5,7 +5,7 @@
 
 #include "text/apstring.h"
 #include "text/files.h"
-#include "text/wide_win32.h"
+#include "text/encoding_win32.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ OutputPlace placeByLinks(const std::string& text) {
 }  // namespace
 
 OutputPlace placeOfOutput(const apstring& path) {
-    const std::string text(path.text(), static_cast<std::size_t>(path.length()));
+    const std::string text(path.view());
     // Rooted ("\x", UNC "\\server") or on a drive ("C:x", "C:\x").
     if (!text.empty() && isSeparator(text[0])) return OutputPlace::outside;
     if (text.size() >= 2 && text[1] == ':') return OutputPlace::outside;
@@ -103,7 +103,7 @@ bool takenByLinkToNothing(const apstring& path) {
 }
 
 bool namesDevice(const apstring& path) {
-    const std::string text(path.text(), static_cast<std::size_t>(path.length()));
+    const std::string text(path.view());
     const std::size_t separator = text.find_last_of("\\/");
     return isDeviceName(separator == std::string::npos ? text : text.substr(separator + 1));
 }

@@ -6,7 +6,7 @@
 void Problems::add(const char* what, const apstring& path, const std::string& reason) {
     std::string message = what;
     message += " \"";
-    message.append(path.text(), static_cast<std::size_t>(path.length()));
+    message += path.view();
     message += "\": ";
     message += reason;
     lines_ += problemLine(message);

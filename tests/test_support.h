@@ -6,6 +6,7 @@
 #include <string>
 
 #include "text/system.h"
+#include "text/textstream.h"
 
 class ScratchDir {
 public:
@@ -40,3 +41,39 @@ struct Export {
 // One export from the data root "data\" below the current folder, through
 // system (by default the real one), with the console captured.
 Export runExport(const char* folder, const char* name, System& system = theSystem());
+
+// Sets an environment variable for one scope, or removes it (nullptr), and
+// puts back what was there before (test_support_posix.cpp, _win32.cpp).
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value);
+    ~ScopedVariable();
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    std::string old_;
+    bool had_ = false;
+};
+
+// The two below are inline so that the fuzz targets, which link neither
+// GoogleTest nor this file's .cpp, share them.
+
+// What text mode makes of raw bytes: CR LF becomes LF, a lone CR stays,
+// and 0x1A ends the input.
+inline std::string textModeOf(const std::string& raw) {
+    std::string text;
+    for (std::size_t i = 0; i < raw.size() && raw[i] != '\x1A'; ++i) {
+        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
+        text += raw[i];
+    }
+    return text;
+}
+
+// Takes the four non-whitespace characters of the kind probe, as an
+// export does before it scans.
+inline void takeKindProbe(TextStream& input) {
+    char c;
+    for (int i = 0; i < 4; ++i) input.getSkippingWhitespace(c);
+}

@@ -125,6 +125,10 @@ apstring& apstring::append(char c) {
     return *this;
 }
 
+apstring& apstring::appendChars(std::string_view bytes) {
+    return appendChars(bytes.data(), checkedLength(bytes.size()));
+}
+
 apstring& apstring::appendChars(const char* bytes, std::int32_t n) {
     if (n <= 0) return *this;
     if (n < capacity_ - length_) {  // fits: the usual case for a reused line

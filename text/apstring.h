@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string_view>
 
 class apstring {
 public:
@@ -25,12 +26,18 @@ public:
     // Appends one character; a full buffer grows to twice the needed size.
     apstring& append(char c);
     // Appends n bytes, leaving length and capacity exactly as n calls of
-    // append(char) would, with one copy. Used by the line reader.
+    // append(char) would, with one copy: the line readers' step, and the
+    // way bytes from elsewhere (a std::string, a typed line) become a value.
     apstring& appendChars(const char* bytes, std::int32_t n);
+    // The same for a run of bytes of any size; one too long for a value
+    // ends the process as growing past INT32_MAX does.
+    apstring& appendChars(std::string_view bytes);
 
     std::int32_t length() const { return length_; }
     std::int32_t capacity() const { return capacity_; }
     const char* text() const { return buffer_; }
+    // The bytes as a view, embedded NULs included; valid until the value changes.
+    std::string_view view() const { return {buffer_, static_cast<std::size_t>(length_)}; }
 
     char at(std::int32_t k) const;
     char& at(std::int32_t k);

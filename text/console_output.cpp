@@ -65,7 +65,7 @@ void ConsoleOutput::say(std::string_view text) {
 }
 
 void ConsoleOutput::show(const apstring& name) {
-    const std::string_view text(name.text(), static_cast<std::size_t>(name.length()));
+    const std::string_view text = name.view();
     std::string escaped;
     if (std::any_of(text.begin(), text.end(), isControlByte)) appendEscaped(escaped, text);
     const std::string_view shown = escaped.empty() ? text : std::string_view(escaped);

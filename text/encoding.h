@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 class apstring;
 
@@ -16,6 +17,7 @@ class apstring;
 class Utf8Check {
 public:
     void feed(const char* bytes, std::size_t size);
+    void feed(std::string_view bytes) { feed(bytes.data(), bytes.size()); }
     bool ascii() const { return ascii_; }
     bool valid() const { return valid_ && expected_ == 0; }
     // Invalid already, whatever follows.

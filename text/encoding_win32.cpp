@@ -5,23 +5,26 @@
 #include <cstring>
 
 #include "text/apstring.h"
-#include "text/wide_win32.h"
+#include "text/encoding_win32.h"
 
 namespace {
 
 int countOf(std::size_t size) { return size > INT_MAX ? INT_MAX : static_cast<int>(size); }
 
-}  // namespace
-
-std::wstring wideOf(const char* text, std::size_t size) {
+// The one way bytes in a code page (UTF-8 among them) become UTF-16.
+std::wstring wideFromCodePage(UINT codePage, const char* text, std::size_t size) {
     std::wstring wide;
     if (size == 0) return wide;
-    const int length = ::MultiByteToWideChar(CP_UTF8, 0, text, countOf(size), nullptr, 0);
+    const int length = ::MultiByteToWideChar(codePage, 0, text, countOf(size), nullptr, 0);
     if (length <= 0) return wide;
     wide.resize(static_cast<std::size_t>(length));
-    ::MultiByteToWideChar(CP_UTF8, 0, text, countOf(size), wide.data(), length);
+    ::MultiByteToWideChar(codePage, 0, text, countOf(size), wide.data(), length);
     return wide;
 }
+
+}  // namespace
+
+std::wstring wideOf(const char* text, std::size_t size) { return wideFromCodePage(CP_UTF8, text, size); }
 
 std::string utf8Of(const wchar_t* text, std::size_t size) {
     return codePageFromWide(CP_UTF8, text, size);
@@ -37,14 +40,8 @@ std::string codePageFromWide(UINT codePage, const wchar_t* text, std::size_t siz
     return bytes;
 }
 
-std::string utf8FromCodePage(UINT codePage, const char* text, std::size_t size) {
-    std::wstring wide;
-    if (size == 0) return {};
-    const int length = ::MultiByteToWideChar(codePage, 0, text, countOf(size), nullptr, 0);
-    if (length <= 0) return {};
-    wide.resize(static_cast<std::size_t>(length));
-    ::MultiByteToWideChar(codePage, 0, text, countOf(size), wide.data(), length);
-    return utf8Of(wide);
+std::string utf8FromCodePage(UINT codePage, std::string_view text) {
+    return utf8Of(wideFromCodePage(codePage, text.data(), text.size()));
 }
 
 std::string codePageFromUtf8(UINT codePage, const char* text, std::size_t size) {
@@ -56,9 +53,9 @@ std::string codePageFromUtf8(UINT codePage, const char* text, std::size_t size) 
 // and the byte calls of other programs write it.
 void listTextToUtf8(apstring& text, ListEncoding encoding) {
     if (encoding != ListEncoding::codePage) return;
-    const std::string utf8 = utf8FromCodePage(CP_ACP, text.text(), static_cast<std::size_t>(text.length()));
+    const std::string utf8 = utf8FromCodePage(CP_ACP, text.view());
     text = "";
-    text.appendChars(utf8.data(), static_cast<std::int32_t>(utf8.size()));
+    text.appendChars(utf8);
 }
 
 namespace {

@@ -32,7 +32,7 @@ std::string winePrefix() {
 // The path with every backslash made a slash; EINVAL for a NUL byte,
 // which the system would take for the end of another path.
 int withSlashes(const apstring& path, std::string& mapped) {
-    mapped.assign(path.text(), static_cast<std::size_t>(path.length()));
+    mapped.assign(path.view());
     if (mapped.find('\0') != std::string::npos) return EINVAL;
     for (char& c : mapped)
         if (c == '\\') c = '/';
@@ -94,7 +94,7 @@ std::string entryIgnoringCase(const std::string& folder, const std::string& name
 
 apstring fromSystem(const std::string& path) {
     apstring result;
-    result.appendChars(path.data(), static_cast<std::int32_t>(path.size()));
+    result.appendChars(path);
     return result;
 }
 

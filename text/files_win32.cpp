@@ -6,13 +6,13 @@
 #include <windows.h>
 
 #include "text/apstring.h"
-#include "text/wide_win32.h"
+#include "text/encoding_win32.h"
 
 // Paths stay UTF-8 as the program built them; they reach the system
 // through the wide calls (widePath), and Windows reads the backslashes
 // itself.
 int systemPath(const apstring& path, std::string& mapped) {
-    mapped.assign(path.text(), static_cast<std::size_t>(path.length()));
+    mapped.assign(path.view());
     return mapped.find('\0') != std::string::npos ? ERROR_INVALID_NAME : 0;
 }
 

@@ -11,7 +11,7 @@
 #include "text/command_line.h"
 #include "text/apstring.h"
 #include "text/files.h"
-#include "text/wide_win32.h"
+#include "text/encoding_win32.h"
 
 namespace {
 

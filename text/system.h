@@ -1,6 +1,6 @@
 #pragma once
 // The calls an export makes to the operating system, behind one small
-// interface: the real one (system()) passes each to the platform's own
+// interface: the real one (theSystem()) passes each to the platform's own
 // function (files.h, process.h), and tests put a double in its place that
 // fails the call of their choosing. Streams and exports are given the one
 // they use; code that is given none uses the system's.

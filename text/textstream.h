@@ -138,7 +138,7 @@ public:
     ~TextWriter();
 
     void write(const char* bytes, std::size_t size);
-    void write(const apstring& text) { write(text.text(), static_cast<std::size_t>(text.length())); }
+    void write(const apstring& text) { write(text.view().data(), text.view().size()); }
     // Writes bytes that hold no line feed, as they are.
     void writeRun(const char* bytes, std::size_t size) {
         if (size <= blockSize - used_) {

@@ -239,5 +239,5 @@ void readEnteredLine(apstring& line, int startColumn) {
     }
     const std::string typed = editedLine(startColumn);
     line = "";
-    line.appendChars(typed.data(), static_cast<std::int32_t>(typed.size()));
+    line.appendChars(typed);
 }

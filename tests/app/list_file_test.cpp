@@ -16,7 +16,7 @@ namespace {
 
 std::vector<std::string> bytesOf(const std::vector<apstring>& lines) {
     std::vector<std::string> bytes;
-    for (const apstring& line : lines) bytes.emplace_back(line.text(), static_cast<std::size_t>(line.length()));
+    for (const apstring& line : lines) bytes.emplace_back(line.view());
     return bytes;
 }
 

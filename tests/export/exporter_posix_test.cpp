@@ -22,8 +22,8 @@ TEST(ExportFile, UnreadableInputIsReported) {
     EXPECT_EQ(e.err, "brannoway: cannot read \"data/Sub/items.ini\": Is a directory\n");
 }
 
-// A file size limit stands in for a full disk: an output that links to
-// a full device now lies outside the current folder.
+// A file size limit stands in for a full disk: an output that is a link
+// to /dev/full lies outside the current folder and is refused unwritten.
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t bytes) {
@@ -92,10 +92,11 @@ TEST(ExportFile, LinkToTheConvertedTextIsRefusedOnceItExists) {
     writeBytes("converter/bini", "#!/bin/sh\nprintf 'nickname = s\\n' > \"$1.txt\"\n");
     std::filesystem::permissions("converter/bini", std::filesystem::perms::owner_all);
     std::filesystem::create_symlink("data/Bin/ships.ini.txt", "ships.txt");
-    const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    ::setenv("PATH", (dir.path() / "converter").c_str(), 1);
-    const Export e = runExport("Bin", "ships");
-    ::setenv("PATH", savedPath.c_str(), 1);
+    Export e;
+    {
+        ScopedVariable path("PATH", (dir.path() / "converter").c_str());
+        e = runExport("Bin", "ships");
+    }
     EXPECT_FALSE(e.ok);
     EXPECT_EQ(e.err, "brannoway: will not write \"ships.txt\": the run is reading that file\n");
 }

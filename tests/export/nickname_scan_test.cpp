@@ -16,8 +16,7 @@ namespace {
 // the four-character probe, with the stream reading blockSize bytes at a time.
 std::string scanned(void (*scan)(TextStream&, TextWriter&), std::size_t blockSize) {
     TextStream input("in.ini", blockSize);
-    char c;
-    for (int i = 0; i < 4; ++i) input.getSkippingWhitespace(c);
+    takeKindProbe(input);
     {
         TextWriter output("out.txt");
         scan(input, output);

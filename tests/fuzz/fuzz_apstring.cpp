@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string textOf(const apstring& value) { return {value.text(), static_cast<std::size_t>(value.length())}; }
+std::string textOf(const apstring& value) { return std::string(value.view()); }
 
 // Capacity after appending m characters to a value of length n.
 std::int32_t grown(std::int32_t n, std::int32_t m, std::int32_t capacity) {
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     auto valueOf = [](const std::string& s) {
         apstring value;
-        value.appendChars(s.data(), static_cast<std::int32_t>(s.size()));
+        value.appendChars(s);
         return value;
     };
 
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::string s = piece();
             for (std::size_t i = 0; i < s.size(); ++i)
                 capacity = grown(static_cast<std::int32_t>(model.size() + i), 1, capacity);
-            value.appendChars(s.data(), static_cast<std::int32_t>(s.size()));
+            value.appendChars(s);
             model += s;
             break;
         }

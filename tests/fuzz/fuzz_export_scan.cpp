@@ -12,8 +12,7 @@ namespace {
 std::string exported(void (*scan)(TextStream&, TextWriter&), const std::string& in, std::size_t blockSize) {
     const std::string out = scratchPath("out");
     TextStream input(in.c_str(), blockSize);
-    char c;
-    for (int i = 0; i < 4; ++i) input.getSkippingWhitespace(c);
+    takeKindProbe(input);
     {
         TextWriter output(out.c_str());
         scan(input, output);

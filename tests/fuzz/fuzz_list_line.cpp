@@ -17,7 +17,7 @@ namespace {
 
 constexpr int leftThroughExit = 111;
 
-std::string textOf(const apstring& value) { return {value.text(), static_cast<std::size_t>(value.length())}; }
+std::string textOf(const apstring& value) { return std::string(value.view()); }
 
 void expectFatal(const std::string& line) {
     int pipeEnds[2];
@@ -32,7 +32,7 @@ void expectFatal(const std::string& line) {
         ::dup2(pipeEnds[1], 2);
         ::close(pipeEnds[0]);
         apstring value;
-        value.appendChars(line.data(), static_cast<std::int32_t>(line.size()));
+        value.appendChars(line);
         apstring folder;
         apstring name;
         splitListLine(value, folder, name);
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     apstring value;
-    value.appendChars(line.data(), static_cast<std::int32_t>(line.size()));
+    value.appendChars(line);
     apstring folder;
     apstring name;
     splitListLine(value, folder, name);

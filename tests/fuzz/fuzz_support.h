@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+#include "test_support.h"  // textModeOf, takeKindProbe
+
 inline std::string scratchPath(const char* what) {
     return "/tmp/brannoway-fuzz-" + std::to_string(::getpid()) + "-" + what;
 }
@@ -36,15 +38,5 @@ inline std::string readWhole(const std::string& path) {
             std::abort();                                                            \
         }                                                                            \
     } while (false)
-
-// What text mode makes of raw bytes: CR LF is LF, a lone CR stays, 0x1A ends.
-inline std::string textModeOf(const std::string& raw) {
-    std::string text;
-    for (std::size_t i = 0; i < raw.size() && raw[i] != '\x1A'; ++i) {
-        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
-        text += raw[i];
-    }
-    return text;
-}
 
 inline bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }

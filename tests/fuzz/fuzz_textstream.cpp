@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     expected = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
                     at = end == std::string::npos ? text.size() : end + 1;
                 }
-                FUZZ_CHECK(std::string(line.text(), static_cast<std::size_t>(line.length())) == expected);
+                FUZZ_CHECK(line.view() == expected);
             } while (i == opCount && !stream.atEnd() && !stream.failed());
         }
         // Once the model has run out, the stream must say so at the next read.

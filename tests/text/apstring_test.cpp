@@ -9,11 +9,11 @@
 
 namespace {
 
-std::string bytesOf(const apstring& s) { return {s.text(), static_cast<std::size_t>(s.length())}; }
+std::string bytesOf(const apstring& s) { return std::string(s.view()); }
 
 apstring fromBytes(const std::string& bytes) {
     apstring s;
-    s.appendChars(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    s.appendChars(bytes);
     return s;
 }
 

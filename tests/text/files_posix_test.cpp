@@ -35,27 +35,6 @@ TEST(TextWriterTest, FullDeviceIsReportedAtClose) {
 
 }  // namespace
 
-// Sets an environment variable for one scope, or removes it (nullptr).
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old, had_ = true;
-        if (value) ::setenv(name, value, 1);
-        else ::unsetenv(name);
-    }
-    ~ScopedVariable() {
-        if (had_) ::setenv(name_, old_.c_str(), 1);
-        else ::unsetenv(name_);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* name_;
-    std::string old_;
-    bool had_ = false;
-};
-
 TEST(SystemPath, DrivesMapIntoTheWinePrefix) {
     struct Case {
         const char* prefix;

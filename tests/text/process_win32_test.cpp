@@ -41,9 +41,8 @@ TEST(RunProgram, ArgumentArrivesWholeAndExitStatusComesBack) {
     for (const std::string& path : paths) {
         ScratchDir dir;
         const std::string log = (dir.path() / "bini.log").string();
-        ::SetEnvironmentVariableA("BINI_STANDIN_LOG", log.c_str());
+        ScopedVariable logTo("BINI_STANDIN_LOG", log.c_str());
         const ProgramEnd end = runProgram(converter.c_str(), path.c_str(), (path + ".txt").c_str());
-        ::SetEnvironmentVariableA("BINI_STANDIN_LOG", nullptr);
         ASSERT_EQ(end.how, ProgramEnd::How::exited) << path;
         // The stand-in cannot read these files: it ends with status 1.
         EXPECT_EQ(end.code, 1) << path;

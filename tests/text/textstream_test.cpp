@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::size_t blockSize = 64 * 1024;  // the streams' read size
 
-std::string bytesOf(const apstring& s) { return {s.text(), static_cast<std::size_t>(s.length())}; }
+std::string bytesOf(const apstring& s) { return std::string(s.view()); }
 
 // Every line readLine gives until the stream reports its end or failure.
 std::vector<std::string> allLines(TextStream& in) {
@@ -204,17 +204,6 @@ TEST(TextWriterTest, FailuresAreKeptAndReported) {
 }  // namespace
 
 namespace {
-
-// What text mode makes of raw bytes: CR LF becomes LF, a lone CR stays,
-// and 0x1A ends the input.
-std::string textModeOf(const std::string& raw) {
-    std::string text;
-    for (std::size_t i = 0; i < raw.size() && raw[i] != '\x1A'; ++i) {
-        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
-        text += raw[i];
-    }
-    return text;
-}
 
 // Random text made mostly of line ends, CRs and 0x1A near the block edges.
 std::string randomText(std::mt19937& random) {

@@ -1,8 +1,10 @@
 #pragma once
 // Conversions between the program's UTF-8 and what Windows speaks: UTF-16
 // for the wide calls, and the code pages of the byte calls and consoles.
+// The Windows side of encoding.h, defined beside it in encoding_win32.cpp.
 
 #include <string>
+#include <string_view>
 #include <windows.h>
 
 // UTF-8 to UTF-16 and back. Ill-formed input becomes U+FFFD.
@@ -13,6 +15,6 @@ inline std::string utf8Of(const std::wstring& text) { return utf8Of(text.data(),
 
 // Text in a code page to UTF-8, and UTF-8 to a code page (characters the
 // code page lacks become its default character, usually '?').
-std::string utf8FromCodePage(UINT codePage, const char* text, std::size_t size);
+std::string utf8FromCodePage(UINT codePage, std::string_view text);
 std::string codePageFromUtf8(UINT codePage, const char* text, std::size_t size);
 std::string codePageFromWide(UINT codePage, const wchar_t* text, std::size_t size);
