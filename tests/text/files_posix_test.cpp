@@ -3,6 +3,7 @@
 // the Windows way reach a POSIX system.
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -135,4 +136,35 @@ TEST(FolderAsFound, DrivePathsMatchFromTheDriveOnOtherFoldersAsWritten) {
         {"COPY\\data\\", "COPY/data/"},  // no drive: as written
     };
     for (const Case& c : cases) EXPECT_EQ(std::string(folderAsFound(c.folder).text()), c.found) << c.folder;
+}
+
+// The fold covers A to Z and nothing beside them: '@' and '[' differ from
+// '`' and '{' only in the bit that folds a letter.
+TEST(PathBelow, CaseFoldStopsAtTheLettersEdges) {
+    ScratchDir dir;
+    for (const char* name : {"root/z", "root/a", "root/`", "root/{"}) writeBytes(name, "");
+    struct Case {
+        const char* below;
+        const char* found;
+    };
+    const Case cases[] = {
+        {"Z", "root/z"},
+        {"A", "root/a"},
+        {"@", "root/@"},  // no match: as written
+        {"[", "root/["},
+    };
+    for (const Case& c : cases) EXPECT_EQ(std::string(pathBelow("root\\", c.below).text()), c.found) << c.below;
+}
+
+TEST(CheckPathLength, PathMaxItselfIsTooLong) {
+    // Names short enough for NAME_MAX, joined to the length asked for.
+    const auto pathOf = [](std::size_t length) {
+        std::string path;
+        while (path.size() < length) path += path.size() % 100 == 99 ? '\\' : 'x';
+        apstring result;
+        result.appendChars(path.data(), static_cast<std::int32_t>(path.size()));
+        return result;
+    };
+    EXPECT_EQ(checkPathLength(pathOf(PATH_MAX - 1)), 0);
+    EXPECT_EQ(checkPathLength(pathOf(PATH_MAX)), ENAMETOOLONG);
 }
