@@ -27,7 +27,13 @@ constexpr char readRefusal[] = "the run is reading that file";
 
 }  // namespace
 
-ProtectedFiles::ProtectedFiles(System& system) : system_(system) {}
+// Standard input stays the same file for the whole run: its identity is
+// taken once.
+ProtectedFiles::ProtectedFiles(System& system) : system_(system) {
+    FileId standardInput;
+    if (standardInputHandle() != noFile && system_.identityOf(standardInputHandle(), standardInput) == 0)
+        opened_.push_back(standardInput);
+}
 
 void ProtectedFiles::add(const TextStream& stream, const SystemPath& name) {
     FileId id;
@@ -42,9 +48,7 @@ bool ProtectedFiles::hold(const FileId& file) const {
         FileId named;
         if (system_.identityOfPath(name, named) == 0 && named == file) return true;
     }
-    FileId standardInput;
-    return standardInputHandle() != noFile && system_.identityOf(standardInputHandle(), standardInput) == 0 &&
-           standardInput == file;
+    return false;
 }
 
 Exporter::Exporter(const SystemPath& dataRoot, PathMap& paths, ConsoleOutput& console,

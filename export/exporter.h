@@ -24,6 +24,7 @@ class TextWriter;
 // when it is a file.
 class ProtectedFiles {
 public:
+    // Standard input, when it is a file, is protected from the start.
     explicit ProtectedFiles(System& system);
     void add(const TextStream& stream, const SystemPath& name);
     bool hold(const FileId& file) const;
