@@ -226,7 +226,7 @@ SharedSignals* SharedSignals::current = nullptr;
 ProgramEnd runAndWait(const char* program, const SystemPath& argument, const SystemPath& writes, TerminalLoan& loan) {
     if (argument.holdsNul() || writes.holdsNul()) return {ProgramEnd::How::notStarted, EINVAL};
     std::string path = argument.bytes();
-    const std::string& written = writes.bytes();
+    std::string written = writes.bytes();
     std::string name = program;
     char* argv[] = {name.data(), path.data(), nullptr};
 
