@@ -6,16 +6,18 @@
 #include "app/arguments.h"
 #include "app/options.h"
 #include "text/files.h"
+#include "text/path_map.h"
+#include "text/system.h"
 
 namespace {
 
 // 0 when folder is a folder, otherwise why not; found is where the system
 // finds it. A folder on the way that cannot be read is the reason rather
 // than "not found".
-int lookForFolder(const apstring& folder, apstring& found) {
+int lookForFolder(const apstring& folder, SystemPath& found, PathMap& paths, System& system) {
     int unreadFolder = 0;
-    found = folderAsFound(folder, &unreadFolder);
-    const int error = checkFolder(found);
+    found = paths.folderAsFound(folder, &unreadFolder);
+    const int error = system.checkFolder(found);
     return isMissingFile(error) && unreadFolder != 0 ? unreadFolder : error;
 }
 
@@ -35,16 +37,16 @@ apstring belowProgramFilesX86(const apstring& builtIn) {
 
 }  // namespace
 
-DataRoot findDataRoot(const Options& options) {
+DataRoot findDataRoot(const Options& options, PathMap& paths, System& system) {
     DataRoot root;
     root.shown = options.dataRoot;
-    root.error = lookForFolder(options.dataRoot, root.found);
+    root.error = lookForFolder(options.dataRoot, root.found, paths, system);
     if (root.error == 0 || !options.dataRootBuiltIn) return root;
 
     const apstring twin = belowProgramFilesX86(options.dataRoot);
     if (twin.length() == 0) return root;
-    apstring twinFound;
-    if (const int error = lookForFolder(twin, twinFound)) {
+    SystemPath twinFound;
+    if (const int error = lookForFolder(twin, twinFound, paths, system)) {
         root.alsoTried = twinFound;
         root.alsoTriedError = error;
         return root;

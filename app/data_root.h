@@ -3,16 +3,19 @@
 // as the system finds it, or why it is none.
 
 #include "text/apstring.h"
+#include "text/system_path.h"
 
+class PathMap;
+class System;
 struct Options;
 
 struct DataRoot {
     apstring shown;  // as the banner shows it
-    apstring found;  // as the system finds it (folderAsFound): where the exports' paths start
+    SystemPath found;  // as the system finds it (PathMap::folderAsFound): where the exports' paths start
     int error = 0;   // 0 for a folder; otherwise why found is none
     // When the built-in folder is none: the same below Program Files (x86),
     // which was looked for too, as found, and why it is none (or empty).
-    apstring alsoTried;
+    SystemPath alsoTried;
     int alsoTriedError = 0;
 };
 
@@ -20,4 +23,5 @@ struct DataRoot {
 // built-in folder, when it is none and lies below C:\Program Files\, gives
 // way to the same below Program Files (x86), where 32-bit installers put
 // the game on 64-bit systems.
-DataRoot findDataRoot(const Options& options);
+// Looked up through paths, and checked through system.
+DataRoot findDataRoot(const Options& options, PathMap& paths, System& system);

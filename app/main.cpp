@@ -19,6 +19,7 @@
 #include "text/apstring.h"
 #include "text/console_output.h"
 #include "text/files.h"
+#include "text/path_map.h"
 #include "text/system.h"
 #include "text/textstream.h"
 
@@ -48,8 +49,8 @@ void printBanner(ConsoleOutput& console, const apstring& dataRoot) {
 // a key first, so that a window opened for the program stays open to be
 // read; with no keyboard nobody is there to read it.
 int stopForMissingDataRoot(ConsoleOutput& console, const DataRoot& root, bool batch) {
-    const std::string path(root.found.view());
-    const std::string alsoTried(root.alsoTried.view());
+    const std::string& path = root.found.bytes();
+    const std::string& alsoTried = root.alsoTried.bytes();
     if (alsoTried.empty())
         console.problem("cannot find the DATA folder \"" + path + "\": " + errorClause(root.error) +
                         "; name it with --data-root or " + dataRootVariable);
@@ -156,14 +157,17 @@ int main(int argc, char** argv) {
     // From here on, keys typed ahead wait for the read that takes them. A
     // batch run reads no key and leaves the terminal or console alone.
     if (!options.batch) openKeyboard();
-    const DataRoot root = findDataRoot(options);
+    System& system = theSystem();
+    PathMap paths(system);  // the system's form of the game's paths, for the whole run
+    const DataRoot root = findDataRoot(options, paths, system);
     printBanner(console, root.shown);
     if (root.error != 0) return stopForMissingDataRoot(console, root, options.batch);
 
-    TextStream list(listFileName);  // open until the program ends
-    ProtectedFiles protectedFiles;
-    protectedFiles.add(list, listFileName);
-    Exporter exporter(root.found, console, protectedFiles, theSystem());
+    const SystemPath listPath = paths.map(listFileName);
+    TextStream list(listPath, system);  // open until the program ends
+    ProtectedFiles protectedFiles(system);
+    protectedFiles.add(list, listPath);
+    Exporter exporter(root.found, paths, console, protectedFiles, system);
     bool allExported = exportListedFiles(console, exporter, list);
     const bool listMissing = reportMissingList(console, list, options.batch);
     if (options.batch) {  // ends after the list

@@ -4,7 +4,11 @@ ten lines of which one is a nickname), below a game DATA folder:
   Bench/big.ini      one file of the given size
   Bench/line.ini     one file of that size that is a single line, no nickname
   Many/fNNNN.ini     many files of about 3 KiB
-and the list files big.list and many.list naming them."""
+and the list files big.list and many.list naming them. With "case" first:
+
+  Case/ItemNNNNN.ini 20,000 files of one section
+and case.list, naming every tenth of them as on disk, and upper.list, the
+same names in upper case, which a Linux system finds only ignoring case."""
 
 import pathlib
 import sys
@@ -18,7 +22,19 @@ def sections(first, count):
     return b"".join(SECTION % n for n in range(first, first + count))
 
 
+def case_inputs(data, work):
+    (data / "Case").mkdir(parents=True, exist_ok=True)
+    for i in range(20000):
+        (data / "Case" / ("Item%05d.ini" % i)).write_bytes(sections(i, 1))
+    names = [b"Case Item%05d\r\n" % i for i in range(0, 20000, 10)]
+    (work / "case.list").write_bytes(b"".join(names))
+    (work / "upper.list").write_bytes(b"".join(name.upper() for name in names))
+
+
 def main():
+    if sys.argv[1] == "case":
+        case_inputs(pathlib.Path(sys.argv[2]), pathlib.Path(sys.argv[3]))
+        return
     data, work, size, files = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
     (data / "Bench").mkdir(parents=True, exist_ok=True)
     (data / "Many").mkdir(parents=True, exist_ok=True)

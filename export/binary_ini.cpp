@@ -22,9 +22,9 @@ std::string hexCode(int code) {
 
 }  // namespace
 
-apstring convertedTextPath(const apstring& inputPath) { return inputPath + ".txt"; }
+SystemPath convertedTextPath(const SystemPath& inputPath) { return inputPath + ".txt"; }
 
-bool convertBinaryIni(TextStream& input, apstring& inputPath, Problems& problems, ConsoleOutput& console,
+bool convertBinaryIni(TextStream& input, SystemPath& inputPath, Problems& problems, ConsoleOutput& console,
                       System& system) {
     input.close();
 
@@ -34,14 +34,14 @@ bool convertBinaryIni(TextStream& input, apstring& inputPath, Problems& problems
 
     // The converter could not write it, nor we remove an old one: nothing
     // is touched or run.
-    if (const int error = checkPathLength(inputPath + ".txt")) {
+    if (const int error = system.checkPathLength(inputPath + ".txt")) {
         problems.add("cannot convert", inputPath, "the path of its converted text is too long (" + errorClause(error) + ")");
         return false;
     }
     // A converted file left by an earlier run must not pass for this one's
     // when the converter fails to write a new one. One that cannot be
     // removed could never be told from a new one: nothing is exported.
-    const apstring textPath = convertedTextPath(inputPath);
+    const SystemPath textPath = convertedTextPath(inputPath);
     if (const int error = system.removeFile(textPath); error != 0 && !isMissingFile(error)) {
         problems.add("cannot remove the old converted text", textPath, errorText(error));
         return false;

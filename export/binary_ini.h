@@ -2,7 +2,7 @@
 // Binary INI files: the external converter `bini` writes the text form of
 // the file beside it, as <input path>.txt, and the export reads that.
 
-#include "text/apstring.h"
+#include "text/system_path.h"
 
 class ConsoleOutput;
 class System;
@@ -13,11 +13,11 @@ class TextStream;
 // inputPath: beside it, its name followed by ".txt", exactly. No other
 // spelling of that name is looked up: a file that differs in case only is
 // not the converter's work, and is neither read nor removed.
-apstring convertedTextPath(const apstring& inputPath);
+SystemPath convertedTextPath(const SystemPath& inputPath);
 
 // Closes input, runs `bini` on inputPath and waits for it, then reopens
 // input on the converted text; inputPath becomes that file's path. A failed
 // or missing converter is added to problems. The result tells whether the
 // converted text could be opened.
-bool convertBinaryIni(TextStream& input, apstring& inputPath, Problems& problems, ConsoleOutput& console,
+bool convertBinaryIni(TextStream& input, SystemPath& inputPath, Problems& problems, ConsoleOutput& console,
                       System& system);

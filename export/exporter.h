@@ -6,11 +6,13 @@
 
 #include <vector>
 
+#include "export/problems.h"
 #include "text/apstring.h"
 #include "text/files.h"
+#include "text/system_path.h"
 
 class ConsoleOutput;
-class Problems;
+class PathMap;
 class System;
 class TextStream;
 class TextWriter;
@@ -22,22 +24,39 @@ class TextWriter;
 // when it is a file.
 class ProtectedFiles {
 public:
-    void add(const TextStream& stream, const apstring& name);
+    // Standard input, when it is a file, is protected from the start.
+    explicit ProtectedFiles(System& system);
+    void add(const TextStream& stream, const SystemPath& name);
     bool hold(const FileId& file) const;
 
 private:
+    System& system_;
     std::vector<FileId> opened_;
-    std::vector<apstring> names_;
+    std::vector<SystemPath> names_;
+};
+
+// The paths of one export and what became of it.
+struct ExportJob {
+    apstring below;         // <folder>\<name>.ini, below the DATA folder, as the list spells it
+    SystemPath iniPath;     // the INI file, as the system finds it
+    SystemPath inputPath;   // what is read: the INI file, or its converted text
+    apstring outputName;    // <name>.txt in the current folder, as messages show it
+    SystemPath outputPath;  // the same, as the system takes it
+    apstring shownName;     // <name>.ini, as the console shows it
+    bool opened = false;    // the input could be opened (and, if binary, converted)
+    int openError = 0;      // why not
+    bool created = false;   // the output could be created
+    Problems problems;
 };
 
 class Exporter {
 public:
-    // dataRoot is the game's DATA folder, ending in a separator; the names
-    // below it are matched as pathBelow matches them. Files are opened,
+    // dataRoot is the game's DATA folder as the system finds it; the names
+    // below it are matched as paths.below() matches them. Files are opened,
     // read, written, closed and removed, and the converter run, through
     // system.
-    Exporter(const apstring& dataRoot, ConsoleOutput& console, const ProtectedFiles& protectedFiles,
-             System& system);
+    Exporter(const SystemPath& dataRoot, PathMap& paths, ConsoleOutput& console,
+             const ProtectedFiles& protectedFiles, System& system);
 
     // Exports one file. The console shows "Processing <name>.ini..." and
     // "Done!"; problems follow as lines of their own, and the result is
@@ -46,21 +65,34 @@ public:
     // refused before anything is emptied.
     bool exportFile(const apstring& folder, const apstring& name);
 
+    // The steps of exportFile, in their order.
+    ExportJob jobFor(const apstring& folder, const apstring& name) const;
+    void announce(const ExportJob& job);
+    bool refusedBeforeOpening(ExportJob& job);
+    // Opens the input, retrying a missing one with its names looked up
+    // ignoring case; says in job whether it opened, and why not.
+    void openInput(ExportJob& job, TextStream& input);
+    // Creates (or empties) the output; false when it is refused.
+    bool createOutput(ExportJob& job, const TextStream& input, FileHandle& output);
+    // Reads the first four non-whitespace characters; a binary file goes
+    // through the converter, and the scan starts behind them otherwise.
+    void probe(ExportJob& job, TextStream& input);
+    void scan(ExportJob& job, TextStream& input, TextWriter& output);
+    void closeAndClean(ExportJob& job, TextStream& input, TextWriter& output);
+    bool finish(const ExportJob& job);
+
     // How many exports ran, and how many of them had problems.
     int exportCount() const { return exportCount_; }
     int failureCount() const { return failureCount_; }
 
 private:
-    struct Job;
+    bool outputIsRead(const ExportJob& job, const TextStream& input) const;
+    bool isOpenIn(const TextStream& stream, const FileId& id) const;
+    bool pathIs(const SystemPath& path, const FileId& id) const;
+    bool convert(ExportJob& job, TextStream& input);
 
-    void announce(const Job& job);
-    bool refusedBeforeOpening(Job& job);
-    bool outputIsRead(const Job& job, const TextStream& input) const;
-    bool convert(Job& job, TextStream& input);
-    void closeAndClean(Job& job, TextStream& input, TextWriter& output);
-    bool finish(const Job& job);
-
-    apstring dataRoot_;
+    SystemPath dataRoot_;
+    PathMap& paths_;
     ConsoleOutput& console_;
     const ProtectedFiles& protectedFiles_;
     System& system_;

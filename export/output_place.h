@@ -4,7 +4,7 @@
 // (output_place_posix.cpp, output_place_win32.cpp), apart from the file
 // primitives it looks with.
 
-class apstring;
+#include "text/system_path.h"
 
 // Where an output path, taken from the current folder, would write. Where
 // the system has symbolic links, they are followed: an output that is a
@@ -16,15 +16,15 @@ enum class OutputPlace {
     device,   // a name the system takes for a device (CON, NUL, ... on Windows)
     notRegular,  // an existing file that is no regular file: a FIFO, a device, a socket
 };
-OutputPlace placeOfOutput(const apstring& path);
+OutputPlace placeOfOutput(const SystemPath& path);
 
 // For an output whose name the system reports as taken when the output is
 // created: true when the name still opens no file, a link that leads
 // nowhere, which placeOfOutput could not place because the system hides
 // such links (Wine does); creating the file through it could write
 // anywhere. Never on POSIX, where placeOfOutput follows links itself.
-bool takenByLinkToNothing(const apstring& path);
+bool takenByLinkToNothing(const SystemPath& path);
 
 // True when the last part of path is a name the system takes for a device,
 // by the same rule as for outputs; never on POSIX.
-bool namesDevice(const apstring& path);
+bool namesDevice(const SystemPath& path);

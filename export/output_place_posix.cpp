@@ -7,7 +7,6 @@
 #include <unistd.h>
 #include <utility>
 
-#include "text/apstring.h"
 #include "text/files.h"
 
 namespace {
@@ -51,9 +50,9 @@ bool folderIsInside(const std::string& folder) {
 
 }  // namespace
 
-OutputPlace placeOfOutput(const apstring& path) {
-    std::string target;
-    if (systemPath(path, target) != 0) return OutputPlace::inside;  // refused when opened
+OutputPlace placeOfOutput(const SystemPath& path) {
+    if (path.holdsNul()) return OutputPlace::inside;  // refused when opened
+    std::string target = path.bytes();
     if (!staysBelowByName(target)) return OutputPlace::outside;
     // Opening the output follows links; so does this, link by link, to the
     // file that would be written.
@@ -85,7 +84,7 @@ OutputPlace placeOfOutput(const apstring& path) {
     return OutputPlace::inside;
 }
 
-bool takenByLinkToNothing(const apstring&) { return false; }
+bool takenByLinkToNothing(const SystemPath&) { return false; }
 
 // Every name is a file's: devices have paths of their own under /dev.
-bool namesDevice(const apstring&) { return false; }
+bool namesDevice(const SystemPath&) { return false; }

@@ -80,8 +80,8 @@ OutputPlace placeByLinks(const std::string& text) {
 
 }  // namespace
 
-OutputPlace placeOfOutput(const apstring& path) {
-    const std::string text(path.view());
+OutputPlace placeOfOutput(const SystemPath& path) {
+    const std::string& text = path.bytes();
     // Rooted ("\x", UNC "\\server") or on a drive ("C:x", "C:\x").
     if (!text.empty() && isSeparator(text[0])) return OutputPlace::outside;
     if (text.size() >= 2 && text[1] == ':') return OutputPlace::outside;
@@ -97,13 +97,13 @@ OutputPlace placeOfOutput(const apstring& path) {
     }
 }
 
-bool takenByLinkToNothing(const apstring& path) {
+bool takenByLinkToNothing(const SystemPath& path) {
     FileId id;
     return isMissingFile(identityOfPath(path, id));
 }
 
-bool namesDevice(const apstring& path) {
-    const std::string text(path.view());
+bool namesDevice(const SystemPath& path) {
+    const std::string& text = path.bytes();
     const std::size_t separator = text.find_last_of("\\/");
     return isDeviceName(separator == std::string::npos ? text : text.substr(separator + 1));
 }

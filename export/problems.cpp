@@ -2,6 +2,7 @@
 
 #include "text/apstring.h"
 #include "text/console_output.h"
+#include "text/system_path.h"
 
 void Problems::add(const char* what, const apstring& path, const std::string& reason) {
     std::string message = what;
@@ -13,3 +14,7 @@ void Problems::add(const char* what, const apstring& path, const std::string& re
 }
 
 void Problems::print(ConsoleOutput& console) const { console.problemLines(lines_); }
+
+void Problems::add(const char* what, const SystemPath& path, const std::string& reason) {
+    add(what, path.shown(), reason);
+}

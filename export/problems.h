@@ -6,11 +6,13 @@
 
 class apstring;
 class ConsoleOutput;
+class SystemPath;
 
 class Problems {
 public:
     // Adds `brannoway: <what> "<path>": <reason>`.
     void add(const char* what, const apstring& path, const std::string& reason);
+    void add(const char* what, const SystemPath& path, const std::string& reason);
     bool any() const { return !lines_.empty(); }
     void print(ConsoleOutput& console) const;
 

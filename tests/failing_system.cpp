@@ -2,7 +2,7 @@
 
 bool FailingSystem::failsNow(Call call) { return ++counts_[static_cast<int>(call)] == nth_ && call == call_; }
 
-int FailingSystem::openForReading(const apstring& path, FileHandle& file) {
+int FailingSystem::openForReading(const SystemPath& path, FileHandle& file) {
     if (failsNow(Call::openForReading)) {
         file = noFile;
         return error_;
@@ -10,7 +10,7 @@ int FailingSystem::openForReading(const apstring& path, FileHandle& file) {
     return System::openForReading(path, file);
 }
 
-int FailingSystem::createNewFile(const apstring& path, FileHandle& file) {
+int FailingSystem::createNewFile(const SystemPath& path, FileHandle& file) {
     if (failsNow(Call::createNewFile)) {
         file = noFile;
         return error_;
@@ -18,7 +18,7 @@ int FailingSystem::createNewFile(const apstring& path, FileHandle& file) {
     return System::createNewFile(path, file);
 }
 
-int FailingSystem::createForWriting(const apstring& path, FileHandle& file) {
+int FailingSystem::createForWriting(const SystemPath& path, FileHandle& file) {
     if (failsNow(Call::createForWriting)) {
         file = noFile;
         return error_;
@@ -45,12 +45,17 @@ int FailingSystem::closeFile(FileHandle file) {
     return failsNow(Call::closeFile) ? error_ : error;
 }
 
-int FailingSystem::removeFile(const apstring& path) {
+int FailingSystem::removeFile(const SystemPath& path) {
     if (failsNow(Call::removeFile)) return error_;
     return System::removeFile(path);
 }
 
-ProgramEnd FailingSystem::runProgram(const char* program, const apstring& argument, const apstring& writes) {
+ProgramEnd FailingSystem::runProgram(const char* program, const SystemPath& argument, const SystemPath& writes) {
     if (failsNow(Call::runProgram)) return end_;
     return System::runProgram(program, argument, writes);
+}
+
+int FailingSystem::readFolder(const SystemPath& folder, std::vector<std::string>& names) {
+    if (failsNow(Call::readFolder)) return error_;
+    return System::readFolder(folder, names);
 }

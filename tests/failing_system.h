@@ -7,19 +7,20 @@
 
 class FailingSystem : public System {
 public:
-    enum class Call { openForReading, createNewFile, createForWriting, readFile, writeFile, closeFile, removeFile, runProgram };
+    enum class Call { openForReading, createNewFile, createForWriting, readFile, writeFile, closeFile, removeFile, runProgram, readFolder };
 
     FailingSystem(Call call, int nth, int error) : call_(call), nth_(nth), error_(error) {}
     FailingSystem(int nth, ProgramEnd end) : call_(Call::runProgram), nth_(nth), end_(end) {}
 
-    int openForReading(const apstring& path, FileHandle& file) override;
-    int createNewFile(const apstring& path, FileHandle& file) override;
-    int createForWriting(const apstring& path, FileHandle& file) override;
+    int openForReading(const SystemPath& path, FileHandle& file) override;
+    int createNewFile(const SystemPath& path, FileHandle& file) override;
+    int createForWriting(const SystemPath& path, FileHandle& file) override;
     std::ptrdiff_t readFile(FileHandle file, char* buffer, std::size_t size, int& error) override;
     int writeFile(FileHandle file, const char* bytes, std::size_t size) override;
     int closeFile(FileHandle file) override;
-    int removeFile(const apstring& path) override;
-    ProgramEnd runProgram(const char* program, const apstring& argument, const apstring& writes) override;
+    int removeFile(const SystemPath& path) override;
+    ProgramEnd runProgram(const char* program, const SystemPath& argument, const SystemPath& writes) override;
+    int readFolder(const SystemPath& folder, std::vector<std::string>& names) override;
 
     // How often a kind of call was made.
     int calls(Call call) const { return counts_[static_cast<int>(call)]; }
@@ -31,5 +32,5 @@ private:
     int nth_;
     int error_ = 0;
     ProgramEnd end_{ProgramEnd::How::exited, 0};
-    int counts_[8] = {};
+    int counts_[9] = {};
 };

@@ -7,6 +7,8 @@
 
 #include "export/output_place.h"
 #include "text/apstring.h"
+#include "text/path_map.h"
+#include "text/system.h"
 
 struct PlaceCase {
     const char* path;
@@ -15,6 +17,7 @@ struct PlaceCase {
 
 template <std::size_t n>
 void expectPlaces(const PlaceCase (&cases)[n]) {
+    const PathMap paths(theSystem());
     for (const PlaceCase& c : cases)
-        EXPECT_EQ(static_cast<int>(placeOfOutput(c.path)), static_cast<int>(c.place)) << c.path;
+        EXPECT_EQ(static_cast<int>(placeOfOutput(paths.map(c.path))), static_cast<int>(c.place)) << c.path;
 }

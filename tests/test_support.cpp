@@ -11,6 +11,7 @@
 #include "text/console_output.h"
 #include "text/system.h"
 #include "text/apstring.h"
+#include "text/path_map.h"
 #include "text/files.h"
 
 
@@ -48,14 +49,12 @@ std::string readBytes(const std::filesystem::path& path) {
 }
 
 std::string systemForm(const char* path) {
-    std::string mapped;
-    if (systemPath(path, mapped) != 0) throw std::runtime_error(std::string("no system form for ") + path);
-    return mapped;
+    return PathMap(theSystem()).map(path).bytes();
 }
 
 std::string reasonForMissing(const char* path) {
     FileHandle file;
-    const int error = openForReading(path, file);
+    const int error = openForReading(PathMap(theSystem()).map(path), file);
     if (error == 0) {
         closeFile(file);
         throw std::runtime_error(std::string(path) + " exists");
@@ -65,9 +64,10 @@ std::string reasonForMissing(const char* path) {
 
 Export runExport(const char* folder, const char* name, System& system) {
     ConsoleOutput console = ConsoleOutput::capturing();
-    const ProtectedFiles none;
+    const ProtectedFiles none(system);
+    PathMap paths(system);
     // The game folder sits below the scratch directory.
-    Exporter exporter("data\\", console, none, system);
+    Exporter exporter(paths.map("data\\"), paths, console, none, system);
     const bool ok = exporter.exportFile(folder, name);
     return {ok, console.out(), console.err()};
 }

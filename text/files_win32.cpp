@@ -2,37 +2,25 @@
 
 #include <algorithm>
 #include <iterator>
+#include <cwchar>
 #include <string>
 #include <windows.h>
 
-#include "text/apstring.h"
 #include "text/encoding_win32.h"
-
-// Paths stay UTF-8 as the program built them; they reach the system
-// through the wide calls (widePath), and Windows reads the backslashes
-// itself.
-int systemPath(const apstring& path, std::string& mapped) {
-    mapped.assign(path.view());
-    return mapped.find('\0') != std::string::npos ? ERROR_INVALID_NAME : 0;
-}
-
-// Windows itself matches names ignoring case.
-apstring pathBelow(const apstring& folder, const apstring& below, int*) { return folder + below; }
-apstring folderAsFound(const apstring& folder, int*) { return folder; }
-apstring pathAsWritten(const apstring& folder, const apstring& below) { return folder + below; }
 
 namespace {
 
-int widePath(const apstring& path, std::wstring& wide) {
-    std::string mapped;
-    if (const int error = systemPath(path, mapped)) return error;
-    wide = wideOf(mapped);
+// Paths stay UTF-8 as the program built them; they reach the system
+// through the wide calls, and Windows reads the backslashes itself.
+int widePath(const SystemPath& path, std::wstring& wide) {
+    if (path.holdsNul()) return ERROR_INVALID_NAME;
+    wide = wideOf(path.bytes());
     return 0;
 }
 
 }  // namespace
 
-int checkFolder(const apstring& path) {
+int checkFolder(const SystemPath& path) {
     std::wstring wide;
     if (const int error = widePath(path, wide)) return error;
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());
@@ -47,7 +35,7 @@ HANDLE handleOf(FileHandle file) { return reinterpret_cast<HANDLE>(file); }  // 
 FileHandle fileOf(HANDLE handle) { return reinterpret_cast<FileHandle>(handle); }
 
 // Handles are made without inheritance, so a converter never holds our files.
-int openPath(const apstring& path, DWORD access, DWORD share, DWORD disposition, FileHandle& file,
+int openPath(const SystemPath& path, DWORD access, DWORD share, DWORD disposition, FileHandle& file,
              DWORD flags = FILE_ATTRIBUTE_NORMAL) {
     file = noFile;
     std::wstring wide;
@@ -63,16 +51,16 @@ constexpr DWORD consoleReadLimit = 16 * 1024;
 
 }  // namespace
 
-int openForReading(const apstring& path, FileHandle& file) {
+int openForReading(const SystemPath& path, FileHandle& file) {
     return openPath(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     OPEN_EXISTING, file);
 }
 
-int createForWriting(const apstring& path, FileHandle& file) {
+int createForWriting(const SystemPath& path, FileHandle& file) {
     return openPath(path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS, file);
 }
 
-int createNewFile(const apstring& path, FileHandle& file) {
+int createNewFile(const SystemPath& path, FileHandle& file) {
     return openPath(path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW, file);
 }
 
@@ -140,7 +128,7 @@ int closeFile(FileHandle file) {
     return ::CloseHandle(handleOf(file)) ? 0 : static_cast<int>(::GetLastError());
 }
 
-int removeFile(const apstring& path) {
+int removeFile(const SystemPath& path) {
     std::wstring wide;
     if (const int error = widePath(path, wide)) return error;
     return ::DeleteFileW(wide.c_str()) ? 0 : static_cast<int>(::GetLastError());
@@ -169,7 +157,7 @@ int identityOf(FileHandle file, FileId& id) {
     return 0;
 }
 
-int identityOfPath(const apstring& path, FileId& id) {
+int identityOfPath(const SystemPath& path, FileId& id) {
     FileHandle file;
     // No access asked: only the file's information is read. The flag lets
     // a folder be opened too.
@@ -183,7 +171,7 @@ int identityOfPath(const apstring& path, FileId& id) {
 
 // The byte calls, and most programs, take no more than MAX_PATH - 1
 // characters; the converter is one of those programs.
-int checkPathLength(const apstring& path) {
+int checkPathLength(const SystemPath& path) {
     std::wstring wide;
     if (const int error = widePath(path, wide)) return error;
     const DWORD length = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);  // with its NUL
@@ -217,4 +205,25 @@ std::string errorClause(int error) {
     std::string text = errorText(error);
     if (!text.empty() && text.back() == '.') text.pop_back();
     return text;
+}
+
+int readFolder(const SystemPath& folder, std::vector<std::string>& names) {
+    std::wstring wide;
+    if (const int error = widePath(folder, wide)) return error;
+    if (!wide.empty() && wide.back() != L'\\' && wide.back() != L'/') wide += L'\\';
+    wide += L'*';
+    WIN32_FIND_DATAW entry;
+    const HANDLE found = ::FindFirstFileW(wide.c_str(), &entry);
+    if (found == INVALID_HANDLE_VALUE) return static_cast<int>(::GetLastError());
+    do {
+        const std::string name = utf8Of(entry.cFileName, std::wcslen(entry.cFileName));
+        if (name != "." && name != "..") names.push_back(name);
+    } while (::FindNextFileW(found, &entry));
+    ::FindClose(found);
+    return 0;
+}
+
+bool pathExists(const SystemPath& path) {
+    std::wstring wide;
+    return widePath(path, wide) == 0 && ::GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
 }

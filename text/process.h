@@ -2,7 +2,7 @@
 // Running another program on the same console, one implementation per
 // platform (process_posix.cpp, process_win32.cpp).
 
-class apstring;
+#include "text/system_path.h"
 
 struct ProgramEnd {
     enum class How { notFound, notStarted, exited, signalled, crashed, lost };
@@ -14,12 +14,12 @@ struct ProgramEnd {
 };
 
 // Starts program, looked up the platform's ordinary way, with argument as
-// its one and only argument (a path, mapped like every file path), and
+// its one and only argument (a path in the system's form), and
 // waits for it to end. No command interpreter is involved. The program
 // lives and stops with ours: when ours ends while it runs, it ends too, and
-// the file it writes (writes, mapped the same way) is removed on Linux; on
+// the file it writes (writes) is removed on Linux; on
 // Linux a stop and a continue of ours stop and continue it as well.
-ProgramEnd runProgram(const char* program, const apstring& argument, const apstring& writes);
+ProgramEnd runProgram(const char* program, const SystemPath& argument, const SystemPath& writes);
 
 // Where runProgram looks for a program named without a folder, in words
 // that follow the program's name in a message ("on PATH").

@@ -11,7 +11,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "text/apstring.h"
 #include "text/files.h"
 
 extern char** environ;
@@ -224,11 +223,10 @@ private:
 
 SharedSignals* SharedSignals::current = nullptr;
 
-ProgramEnd runAndWait(const char* program, const apstring& argument, const apstring& writes, TerminalLoan& loan) {
-    std::string path;
-    if (const int error = systemPath(argument, path)) return {ProgramEnd::How::notStarted, error};
-    std::string written;
-    if (const int error = systemPath(writes, written)) return {ProgramEnd::How::notStarted, error};
+ProgramEnd runAndWait(const char* program, const SystemPath& argument, const SystemPath& writes, TerminalLoan& loan) {
+    if (argument.holdsNul() || writes.holdsNul()) return {ProgramEnd::How::notStarted, EINVAL};
+    std::string path = argument.bytes();
+    std::string written = writes.bytes();
     std::string name = program;
     char* argv[] = {name.data(), path.data(), nullptr};
 
@@ -274,7 +272,7 @@ ProgramEnd runAndWait(const char* program, const apstring& argument, const apstr
 
 }  // namespace
 
-ProgramEnd runProgram(const char* program, const apstring& argument, const apstring& writes) {
+ProgramEnd runProgram(const char* program, const SystemPath& argument, const SystemPath& writes) {
     TerminalLoan loan;
     return runAndWait(program, argument, writes, loan);
 }

@@ -51,7 +51,7 @@ struct Folder {
     bool identified = false;
 
     explicit Folder(const std::wstring& folder)
-        : full(fullFolder(folder)), identified(identityOfPath(utf8Of(full).c_str(), id) == 0) {}
+        : full(fullFolder(folder)), identified(identityOfPath(SystemPath(utf8Of(full)), id) == 0) {}
 
     bool is(const Folder& other) const {
         if (identified && other.identified) return id == other.id;
@@ -176,9 +176,9 @@ private:
     HANDLE job_;
 };
 
-ProgramEnd runAndWait(const char* program, const apstring& argument) {
-    std::string path;
-    if (const int error = systemPath(argument, path)) return {ProgramEnd::How::notStarted, error};
+ProgramEnd runAndWait(const char* program, const SystemPath& argument) {
+    if (argument.holdsNul()) return {ProgramEnd::How::notStarted, ERROR_INVALID_NAME};
+    const std::string& path = argument.bytes();
     std::wstring programPath;
     if (!findProgram(program, programPath)) return {ProgramEnd::How::notFound, ERROR_FILE_NOT_FOUND};
     // The program as found, then the path: each one argument, in UTF-16.
@@ -232,7 +232,7 @@ ProgramEnd runAndWait(const char* program, const apstring& argument) {
 }  // namespace
 
 // The program dies with the job; what it wrote stays where it is.
-ProgramEnd runProgram(const char* program, const apstring& argument, const apstring& /*writes*/) {
+ProgramEnd runProgram(const char* program, const SystemPath& argument, const SystemPath& /*writes*/) {
     const ConsoleLoan loan;
     return runAndWait(program, argument);
 }

@@ -1,8 +1,8 @@
 #include "text/system.h"
 
-int System::openForReading(const apstring& path, FileHandle& file) { return ::openForReading(path, file); }
-int System::createNewFile(const apstring& path, FileHandle& file) { return ::createNewFile(path, file); }
-int System::createForWriting(const apstring& path, FileHandle& file) { return ::createForWriting(path, file); }
+int System::openForReading(const SystemPath& path, FileHandle& file) { return ::openForReading(path, file); }
+int System::createNewFile(const SystemPath& path, FileHandle& file) { return ::createNewFile(path, file); }
+int System::createForWriting(const SystemPath& path, FileHandle& file) { return ::createForWriting(path, file); }
 
 std::ptrdiff_t System::readFile(FileHandle file, char* buffer, std::size_t size, int& error) {
     return ::readFile(file, buffer, size, error);
@@ -10,11 +10,20 @@ std::ptrdiff_t System::readFile(FileHandle file, char* buffer, std::size_t size,
 
 int System::writeFile(FileHandle file, const char* bytes, std::size_t size) { return ::writeFile(file, bytes, size); }
 int System::closeFile(FileHandle file) { return ::closeFile(file); }
-int System::removeFile(const apstring& path) { return ::removeFile(path); }
+int System::removeFile(const SystemPath& path) { return ::removeFile(path); }
 
-ProgramEnd System::runProgram(const char* program, const apstring& argument, const apstring& writes) {
+ProgramEnd System::runProgram(const char* program, const SystemPath& argument, const SystemPath& writes) {
     return ::runProgram(program, argument, writes);
 }
+
+int System::identityOf(FileHandle file, FileId& id) { return ::identityOf(file, id); }
+int System::identityOfPath(const SystemPath& path, FileId& id) { return ::identityOfPath(path, id); }
+int System::checkPathLength(const SystemPath& path) { return ::checkPathLength(path); }
+int System::checkFolder(const SystemPath& path) { return ::checkFolder(path); }
+int System::readFolder(const SystemPath& folder, std::vector<std::string>& names) {
+    return ::readFolder(folder, names);
+}
+bool System::pathExists(const SystemPath& path) { return ::pathExists(path); }
 
 System& theSystem() {
     static System system;

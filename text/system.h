@@ -2,28 +2,35 @@
 // The calls an export makes to the operating system, behind one small
 // interface: the real one (theSystem()) passes each to the platform's own
 // function (files.h, process.h), and tests put a double in its place that
-// fails the call of their choosing. Streams and exports are given the one
-// they use; code that is given none uses the system's.
+// fails the call of their choosing. Streams, exports and the path map are
+// given the one they use.
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "text/files.h"
 #include "text/process.h"
-
-class apstring;
 
 class System {
 public:
     virtual ~System() = default;
 
-    virtual int openForReading(const apstring& path, FileHandle& file);
-    virtual int createNewFile(const apstring& path, FileHandle& file);
-    virtual int createForWriting(const apstring& path, FileHandle& file);
+    virtual int openForReading(const SystemPath& path, FileHandle& file);
+    virtual int createNewFile(const SystemPath& path, FileHandle& file);
+    virtual int createForWriting(const SystemPath& path, FileHandle& file);
     virtual std::ptrdiff_t readFile(FileHandle file, char* buffer, std::size_t size, int& error);
     virtual int writeFile(FileHandle file, const char* bytes, std::size_t size);
     virtual int closeFile(FileHandle file);
-    virtual int removeFile(const apstring& path);
-    virtual ProgramEnd runProgram(const char* program, const apstring& argument, const apstring& writes);
+    virtual int removeFile(const SystemPath& path);
+    virtual ProgramEnd runProgram(const char* program, const SystemPath& argument, const SystemPath& writes);
+    // What tells files apart, and the looks at names.
+    virtual int identityOf(FileHandle file, FileId& id);
+    virtual int identityOfPath(const SystemPath& path, FileId& id);
+    virtual int checkPathLength(const SystemPath& path);
+    virtual int checkFolder(const SystemPath& path);
+    virtual int readFolder(const SystemPath& folder, std::vector<std::string>& names);
+    virtual bool pathExists(const SystemPath& path);
 };
 
 // The operating system itself.

@@ -9,7 +9,7 @@ constexpr char endOfText = 0x1A;
 
 }  // namespace
 
-TextStream::TextStream(const apstring& path, std::size_t blockSize, System& system)
+TextStream::TextStream(const SystemPath& path, System& system, std::size_t blockSize)
     : system_(&system), file_(noFile), ownsFile_(true), blockSize_(std::max<std::size_t>(blockSize, 2)),
       block_(new char[blockSize_]) {
     reopen(path);
@@ -34,14 +34,14 @@ void TextStream::reset() {
     error_ = 0;
 }
 
-void TextStream::reopen(const apstring& path) {
+void TextStream::reopen(const SystemPath& path) {
     close();
     reset();
     error_ = system_->openForReading(path, file_);
     failed_ = error_ != 0;
 }
 
-int TextStream::identity(FileId& id) const { return identityOf(file_, id); }
+int TextStream::identity(FileId& id) const { return system_->identityOf(file_, id); }
 
 void TextStream::close() {
     if (ownsFile_ && file_ != noFile) system_->closeFile(file_);
@@ -154,7 +154,7 @@ TextStream& operator>>(TextStream& stream, apstring& word) {
     return stream;
 }
 
-TextWriter::TextWriter(const apstring& path, System& system) : system_(&system), block_(new char[blockSize]) {
+TextWriter::TextWriter(const SystemPath& path, System& system) : system_(&system), block_(new char[blockSize]) {
     error_ = system_->createForWriting(path, file_);
 }
 

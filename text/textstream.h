@@ -23,7 +23,7 @@ public:
 
     // Failed from the start if the open fails. The file is opened, read
     // and closed through system.
-    explicit TextStream(const apstring& path, std::size_t blockSize = defaultBlockSize, System& system = theSystem());
+    TextStream(const SystemPath& path, System& system, std::size_t blockSize = defaultBlockSize);
     TextStream(const TextStream&) = delete;
     TextStream& operator=(const TextStream&) = delete;
     ~TextStream();
@@ -33,7 +33,7 @@ public:
     static TextStream& standardInput();
 
     // Closes the current file and opens path in its place, as a fresh stream.
-    void reopen(const apstring& path);
+    void reopen(const SystemPath& path);
     // Hands on a byte 0x1A like any other instead of ending the input
     // there, for a reader that decodes the bytes itself (in UTF-16 text
     // that byte stands inside characters). Before the first read.
@@ -130,9 +130,9 @@ TextStream& operator>>(TextStream& stream, apstring& word);
 class TextWriter {
 public:
     // Creates the file, or empties it; writes and closes it through system.
-    explicit TextWriter(const apstring& path, System& system = theSystem());
+    TextWriter(const SystemPath& path, System& system);
     // Writes to a file already open.
-    explicit TextWriter(FileHandle file, System& system = theSystem());
+    TextWriter(FileHandle file, System& system);
     TextWriter(const TextWriter&) = delete;
     TextWriter& operator=(const TextWriter&) = delete;
     ~TextWriter();

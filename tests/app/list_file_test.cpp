@@ -22,7 +22,7 @@ std::vector<std::string> bytesOf(const std::vector<apstring>& lines) {
 
 std::vector<std::string> listLines(const std::string& content, std::size_t blockSize) {
     writeBytes("filelist.txt", content);
-    TextStream list("filelist.txt", blockSize);
+    TextStream list("filelist.txt", theSystem(), blockSize);
     return bytesOf(readListLines(list));
 }
 
@@ -90,7 +90,7 @@ TEST(ListFile, ReadsNothingAfterTheFirstEmptyLine) {
     ScratchDir dir;
     writeBytes("filelist.txt", "a b\n\n" + std::string(4000, 'x'));
     FailingSystem system(FailingSystem::Call::openForReading, 0, 0);
-    TextStream list("filelist.txt", 4, system);
+    TextStream list("filelist.txt", system, 4);
     EXPECT_EQ(bytesOf(readListLines(list)), std::vector<std::string>{"a b"});
     EXPECT_LE(system.calls(FailingSystem::Call::readFile), 2);
 }
@@ -100,7 +100,7 @@ TEST(ListFile, ReadErrorKeepsTheLinesBeforeIt) {
     ScratchDir dir;
     writeBytes("filelist.txt", "a b\nc d\ne f\n");
     FailingSystem system(FailingSystem::Call::readFile, 3, 5);
-    TextStream list("filelist.txt", 4, system);
+    TextStream list("filelist.txt", system, 4);
     EXPECT_EQ(bytesOf(readListLines(list)), (std::vector<std::string>{"a b", "c d"}));
     EXPECT_EQ(list.error(), 5);
 }

@@ -15,10 +15,10 @@ namespace {
 // Both scans of the same bytes, started as an export starts them: after
 // the four-character probe, with the stream reading blockSize bytes at a time.
 std::string scanned(void (*scan)(TextStream&, TextWriter&), std::size_t blockSize) {
-    TextStream input("in.ini", blockSize);
+    TextStream input("in.ini", theSystem(), blockSize);
     takeKindProbe(input);
     {
-        TextWriter output("out.txt");
+        TextWriter output("out.txt", theSystem());
         scan(input, output);
         EXPECT_EQ(output.close(), 0);
     }

@@ -11,10 +11,10 @@ namespace {
 
 std::string exported(void (*scan)(TextStream&, TextWriter&), const std::string& in, std::size_t blockSize) {
     const std::string out = scratchPath("out");
-    TextStream input(in.c_str(), blockSize);
+    TextStream input(in.c_str(), theSystem(), blockSize);
     takeKindProbe(input);
     {
-        TextWriter output(out.c_str());
+        TextWriter output(out.c_str(), theSystem());
         scan(input, output);
         FUZZ_CHECK(output.close() == 0);
     }

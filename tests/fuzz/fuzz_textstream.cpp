@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string text = textModeOf(raw);
     std::size_t at = 0;  // the model's place in text
-    TextStream stream(path.c_str(), blockSize);
+    TextStream stream(path.c_str(), theSystem(), blockSize);
     for (std::size_t i = 0; i < opCount + 1; ++i) {
         const int op = i < opCount ? ops[i] % 3 : 2;  // finish with lines
         if (op == 0) {

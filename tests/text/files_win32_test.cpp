@@ -25,7 +25,7 @@ TEST(ErrorText, IsTheSystemsMessageOnOneLine) {
 TEST(TextStreamOpen, FolderCannotBeOpenedAsAFile) {
     ScratchDir dir;
     std::filesystem::create_directory("folder");
-    TextStream in("folder");
+    TextStream in("folder", theSystem());
     EXPECT_TRUE(in.failed());
     EXPECT_EQ(in.error(), ERROR_ACCESS_DENIED);
 }

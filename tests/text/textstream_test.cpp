@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "test_support.h"
+#include "text/path_map.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ TEST(TextStreamLines, TextModeRules) {
     for (const auto& c : cases) {
         ScratchDir dir;
         writeBytes("in.txt", c.bytes);
-        TextStream in("in.txt");
+        TextStream in("in.txt", theSystem());
         EXPECT_EQ(allLines(in), c.lines) << c.name;
         EXPECT_TRUE(in.atEnd()) << c.name;
         EXPECT_TRUE(in.failed()) << c.name;
@@ -60,7 +61,7 @@ TEST(TextStreamLines, TextModeRules) {
 TEST(TextStreamLines, LastLineLeavesTheStreamAtItsEnd) {
     ScratchDir dir;
     writeBytes("in.txt", "a\r\nb");
-    TextStream in("in.txt");
+    TextStream in("in.txt", theSystem());
     apstring line;
     readLine(in, line);
     EXPECT_EQ(bytesOf(line), "a");
@@ -74,7 +75,7 @@ TEST(TextStreamLines, LastLineLeavesTheStreamAtItsEnd) {
 TEST(TextStreamLines, LineCapacityIsThatOfOneCharacterAtATime) {
     ScratchDir dir;
     writeBytes("in.txt", std::string(100, 'x') + "\n");
-    TextStream in("in.txt");
+    TextStream in("in.txt", theSystem());
     apstring line;
     readLine(in, line);
     apstring expected;
@@ -84,7 +85,7 @@ TEST(TextStreamLines, LineCapacityIsThatOfOneCharacterAtATime) {
 
 TEST(TextStreamOpen, MissingFileIsFailedButNotAtEnd) {
     ScratchDir dir;
-    TextStream in("missing.txt");
+    TextStream in("missing.txt", theSystem());
     EXPECT_TRUE(in.failed());
     EXPECT_FALSE(in.atEnd());
     EXPECT_TRUE(isMissingFile(in.error()));
@@ -100,14 +101,14 @@ TEST(TextStreamOpen, MissingFileIsFailedButNotAtEnd) {
 TEST(TextStreamOpen, BackslashesNameFolders) {
     ScratchDir dir;
     writeBytes("Sub/items.ini", "x\n");
-    TextStream in("Sub\\items.ini");
+    TextStream in(PathMap(theSystem()).map("Sub\\items.ini"), theSystem());
     EXPECT_FALSE(in.failed());
 }
 
 TEST(TextStreamRead, WhitespaceSkipAndStickyEnd) {
     ScratchDir dir;
     writeBytes("in.txt", "  \r\n\tB\x0b\x0c" "C");
-    TextStream in("in.txt");
+    TextStream in("in.txt", theSystem());
     char c = 0;
     ASSERT_TRUE(in.getSkippingWhitespace(c));
     EXPECT_EQ(c, 'B');
@@ -122,7 +123,7 @@ TEST(TextStreamRead, WhitespaceSkipAndStickyEnd) {
 TEST(TextStreamRead, HighBytesAreNotWhitespace) {
     ScratchDir dir;
     writeBytes("in.txt", " \xa0\x85");
-    TextStream in("in.txt");
+    TextStream in("in.txt", theSystem());
     char c = 0;
     ASSERT_TRUE(in.getSkippingWhitespace(c));
     EXPECT_EQ(c, '\xa0');
@@ -131,7 +132,7 @@ TEST(TextStreamRead, HighBytesAreNotWhitespace) {
 TEST(TextStreamRead, WordsStopAtWhitespaceAndLeaveIt) {
     ScratchDir dir;
     writeBytes("in.txt", "  foo\tbar");
-    TextStream in("in.txt");
+    TextStream in("in.txt", theSystem());
     apstring word;
     in >> word;
     EXPECT_EQ(bytesOf(word), "foo");
@@ -149,7 +150,7 @@ TEST(TextStreamReopen, StartsAFreshStream) {
     ScratchDir dir;
     writeBytes("a.txt", "one");
     writeBytes("b.txt", "two\n");
-    TextStream in("a.txt");
+    TextStream in("a.txt", theSystem());
     EXPECT_EQ(allLines(in), std::vector<std::string>{"one"});
     in.reopen("b.txt");
     EXPECT_FALSE(in.failed());
@@ -161,7 +162,7 @@ TEST(TextStreamReopen, StartsAFreshStream) {
 
 TEST(TextWriterTest, LineFeedsBecomeCrLf) {
     ScratchDir dir;
-    TextWriter out("out.txt");
+    TextWriter out("out.txt", theSystem());
     out.write("x\n", 2);
     out.write(apstring("a\rb\n\nc"));
     out.write("d\ne", 3);
@@ -178,7 +179,7 @@ TEST(TextWriterTest, LargeWritesArriveWhole) {
     std::string expected;
     for (int i = 0; i < 50000; ++i) expected += "line " + std::to_string(i) + "\r\n";
     {
-        TextWriter out("out.txt");
+        TextWriter out("out.txt", theSystem());
         out.write(big.data(), big.size());
     }  // closed by its destructor
     EXPECT_EQ(readBytes("out.txt"), expected);
@@ -187,14 +188,14 @@ TEST(TextWriterTest, LargeWritesArriveWhole) {
 TEST(TextWriterTest, CreateEmptiesAnExistingFile) {
     ScratchDir dir;
     writeBytes("out.txt", "old contents");
-    TextWriter out("out.txt");
+    TextWriter out("out.txt", theSystem());
     EXPECT_EQ(out.close(), 0);
     EXPECT_EQ(readBytes("out.txt"), "");
 }
 
 TEST(TextWriterTest, FailuresAreKeptAndReported) {
     ScratchDir dir;
-    TextWriter nowhere("no-such-folder\\out.txt");
+    TextWriter nowhere(PathMap(theSystem()).map("no-such-folder\\out.txt"), theSystem());
     const int error = nowhere.error();
     EXPECT_TRUE(isMissingFile(error));
     nowhere.write("x\n", 2);
@@ -228,13 +229,13 @@ TEST(TextStreamRandom, LinesAndCharactersFollowTextMode) {
         writeBytes("in.txt", raw);
         const std::string expected = textModeOf(raw);
 
-        TextStream chars("in.txt");
+        TextStream chars("in.txt", theSystem());
         std::string byChars;
         char c;
         while (chars.get(c)) byChars += c;
         ASSERT_EQ(byChars, expected) << "round " << round;
 
-        TextStream lines("in.txt");
+        TextStream lines("in.txt", theSystem());
         std::string byLines;
         for (const std::string& line : allLines(lines)) byLines += line + '\n';
         byLines.pop_back();  // the last line has no line end of its own

@@ -1,0 +1,62 @@
+#pragma once
+// Where the game's paths lie on this system: the one place a path the
+// program builds (folders joined by backslashes, perhaps starting with a
+// drive) becomes a SystemPath, one implementation per platform
+// (path_map_posix.cpp, path_map_win32.cpp). On Linux that means Wine's
+// mapping: every backslash becomes a slash, and a path starting with a
+// drive ("C:\...") goes to that drive's link in the Wine prefix,
+// $WINEPREFIX/dosdevices/c:/..., with WINEPREFIX by default ~/.wine, read
+// once when the map is made. Names are then matched ignoring ASCII case, as
+// Wine matches them; each folder read for that is read once for the map's
+// life (a run), through the System the map is given.
+
+#include <map>
+#include <string>
+#include <unordered_map>
+
+#include "text/apstring.h"
+#include "text/system_path.h"
+
+class System;
+
+class PathMap {
+public:
+    explicit PathMap(System& system);
+
+    // The path in the system's form, looked up nowhere.
+    SystemPath map(const apstring& path) const;
+    // folder + below, each name as written: what below() gives when it all
+    // exists. Costs no call to the system.
+    SystemPath asWritten(const SystemPath& folder, const apstring& below) const;
+    // The path of a file below folder. On Windows that is folder + below:
+    // the system matches names ignoring case. On Linux a name that does not
+    // exist as written is matched against its folder's entries ignoring
+    // ASCII case: an exact match always wins, and of several names that
+    // differ only in case the first in byte order is taken. A name with no
+    // match at all stays as written; when that is because a folder on the
+    // way cannot be read, unreadFolder (if given and still 0) gets the
+    // system's error for it.
+    SystemPath below(const SystemPath& folder, const apstring& below, int* unreadFolder = nullptr);
+    // A folder as the system finds it. On Windows the folder as given. On
+    // Linux, for a path that starts with a drive every name after the drive
+    // is matched as below() matches names; a path without a drive is taken
+    // as written.
+    SystemPath folderAsFound(const apstring& folder, int* unreadFolder = nullptr);
+
+private:
+    // A folder's names by their folded spelling, each the first in byte
+    // order of the names that fold alike; or why it could not be read.
+    struct Folder {
+        int error = 0;
+        std::unordered_map<std::string, std::string> byFolded;
+    };
+    const Folder& folder(const std::string& path);
+    std::string matched(std::string path, const std::string& rest, int* unreadFolder);
+
+    System& system_;
+    std::string drives_;  // where the drives' links are, ending in a slash (Linux)
+    std::map<std::string, Folder> folders_;
+};
+
+// The name with ASCII letters A to Z made lower case, and nothing else.
+std::string foldedCase(const std::string& name);

@@ -1,0 +1,130 @@
+#include "text/path_map.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
+#include <vector>
+
+#include "text/system.h"
+
+namespace {
+
+bool isDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Where Wine keeps its drives: WINEPREFIX, by default ~/.wine. Every
+// prefix keeps a link named after each drive, in lower case, in its
+// dosdevices folder.
+std::string drivesFolder() {
+    std::string prefix;
+    if (const char* variable = std::getenv("WINEPREFIX"); variable != nullptr && *variable != '\0') {
+        prefix = variable;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (home == nullptr || *home == '\0') {
+            const passwd* user = ::getpwuid(::getuid());
+            home = user != nullptr ? user->pw_dir : "";
+        }
+        prefix = std::string(home) + "/.wine";
+    }
+    return prefix + "/dosdevices/";
+}
+
+std::string withSlashes(const apstring& path) {
+    std::string mapped(path.text(), static_cast<std::size_t>(path.length()));
+    std::replace(mapped.begin(), mapped.end(), '\\', '/');
+    return mapped;
+}
+
+// A path with slashes that starts with a drive, split into the drive's
+// folder (ending in a slash) and the rest; false for a path without one.
+bool splitAtDrive(const std::string& drives, const std::string& path, std::string& drive, std::string& rest) {
+    if (path.size() < 2 || !isDriveLetter(path[0]) || path[1] != ':') return false;
+    const char letter = static_cast<char>(path[0] | 0x20);
+    drive = drives + letter + ":/";
+    rest = path.substr(path.size() > 2 && path[2] == '/' ? 3 : 2);
+    return true;
+}
+
+}  // namespace
+
+std::string foldedCase(const std::string& name) {
+    std::string folded = name;
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c | 0x20);
+    return folded;
+}
+
+PathMap::PathMap(System& system) : system_(system), drives_(drivesFolder()) {}
+
+SystemPath PathMap::map(const apstring& path) const {
+    std::string mapped = withSlashes(path);
+    std::string drive;
+    std::string rest;
+    if (splitAtDrive(drives_, mapped, drive, rest)) mapped = drive + rest;
+    return SystemPath(std::move(mapped));
+}
+
+SystemPath PathMap::asWritten(const SystemPath& folder, const apstring& below) const {
+    std::string path = folder.bytes();
+    if (!path.empty() && path.back() != '/') path += '/';
+    return SystemPath(path + withSlashes(below));
+}
+
+const PathMap::Folder& PathMap::folder(const std::string& path) {
+    const auto known = folders_.find(path);
+    if (known != folders_.end()) return known->second;
+    Folder& folder = folders_[path];
+    std::vector<std::string> names;
+    folder.error = system_.readFolder(SystemPath(path.empty() ? "." : path), names);
+    for (const std::string& name : names) {
+        auto [place, added] = folder.byFolded.emplace(foldedCase(name), name);
+        if (!added && place->second.compare(name) > 0) place->second = name;
+    }
+    return folder;
+}
+
+// path + rest, where path is a folder ending in a slash and rest the names
+// below it: as written when that exists, else name by name, each as
+// written when that exists, else as its folder spells it. A folder on the
+// way that cannot be read leaves its names as written, and its error in
+// unreadFolder.
+std::string PathMap::matched(std::string path, const std::string& rest, int* unreadFolder) {
+    const std::size_t folderLength = path.size();
+    path += rest;
+    if (path.find('\0') != std::string::npos || system_.pathExists(SystemPath(path))) return path;
+
+    path.resize(folderLength);
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(rest.find('/', start), rest.size());
+        const std::string name = rest.substr(start, end - start);
+        std::string candidate = path + name;
+        if (!name.empty() && name != "." && name != ".." && !system_.pathExists(SystemPath(candidate))) {
+            const Folder& entries = folder(path);
+            if (const auto spelled = entries.byFolded.find(foldedCase(name)); spelled != entries.byFolded.end())
+                candidate = path + spelled->second;
+            if (entries.error != 0 && unreadFolder != nullptr && *unreadFolder == 0) *unreadFolder = entries.error;
+        }
+        path = std::move(candidate);
+        if (end == rest.size()) break;
+        path += '/';
+        start = end + 1;
+    }
+    return path;
+}
+
+SystemPath PathMap::below(const SystemPath& folder, const apstring& below, int* unreadFolder) {
+    std::string path = folder.bytes();
+    if (!path.empty() && path.back() != '/') path += '/';
+    return SystemPath(matched(std::move(path), withSlashes(below), unreadFolder));
+}
+
+SystemPath PathMap::folderAsFound(const apstring& folder, int* unreadFolder) {
+    const std::string path = withSlashes(folder);
+    std::string drive;
+    std::string rest;
+    if (!splitAtDrive(drives_, path, drive, rest)) return SystemPath(path);
+    return SystemPath(matched(std::move(drive), rest, unreadFolder));
+}
