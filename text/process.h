@@ -3,6 +3,7 @@
 // platform (process_posix.cpp, process_win32.cpp).
 
 class apstring;
+class Terminal;
 
 struct ProgramEnd {
     enum class How { notFound, notStarted, exited, signalled, crashed, lost };
@@ -18,8 +19,9 @@ struct ProgramEnd {
 // waits for it to end. No command interpreter is involved. The program
 // lives and stops with ours: when ours ends while it runs, it ends too, and
 // the file it writes (writes, mapped the same way) is removed on Linux; on
-// Linux a stop and a continue of ours stop and continue it as well.
-ProgramEnd runProgram(const char* program, const apstring& argument, const apstring& writes);
+// Linux a stop and a continue of ours stop and continue it as well. The
+// terminal, when given, is lent to it for the time it runs (terminal.h).
+ProgramEnd runProgram(const char* program, const apstring& argument, const apstring& writes, Terminal* terminal);
 
 // Where runProgram looks for a program named without a folder, in words
 // that follow the program's name in a message ("on PATH").

@@ -13,7 +13,7 @@ int System::closeFile(FileHandle file) { return ::closeFile(file); }
 int System::removeFile(const apstring& path) { return ::removeFile(path); }
 
 ProgramEnd System::runProgram(const char* program, const apstring& argument, const apstring& writes) {
-    return ::runProgram(program, argument, writes);
+    return ::runProgram(program, argument, writes, terminal_);
 }
 
 System& theSystem() {

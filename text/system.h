@@ -11,9 +11,14 @@
 #include "text/process.h"
 
 class apstring;
+class Terminal;
 
 class System {
 public:
+    // Runs programs without lending them a terminal.
+    System() = default;
+    // Lends terminal to every program it runs.
+    explicit System(Terminal& terminal) : terminal_(&terminal) {}
     virtual ~System() = default;
 
     virtual int openForReading(const apstring& path, FileHandle& file);
@@ -24,6 +29,9 @@ public:
     virtual int closeFile(FileHandle file);
     virtual int removeFile(const apstring& path);
     virtual ProgramEnd runProgram(const char* program, const apstring& argument, const apstring& writes);
+
+private:
+    Terminal* terminal_ = nullptr;
 };
 
 // The operating system itself.

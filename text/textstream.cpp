@@ -21,6 +21,11 @@ TextStream::TextStream(StandardInputTag)
     reset();
 }
 
+TextStream::TextStream(FileHandle file, System& system)
+    : system_(&system), file_(file), ownsFile_(false), blockSize_(defaultBlockSize), block_(new char[blockSize_]) {
+    reset();
+}
+
 TextStream::~TextStream() { close(); }
 
 TextStream& TextStream::standardInput() {

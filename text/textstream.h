@@ -24,6 +24,8 @@ public:
     // Failed from the start if the open fails. The file is opened, read
     // and closed through system.
     explicit TextStream(const apstring& path, std::size_t blockSize = defaultBlockSize, System& system = theSystem());
+    // A stream on a file opened elsewhere, read through system and left open.
+    TextStream(FileHandle file, System& system);
     TextStream(const TextStream&) = delete;
     TextStream& operator=(const TextStream&) = delete;
     ~TextStream();
