@@ -42,7 +42,7 @@ private:
     Terminal* terminal_;
 };
 
-// Every signal whose default action ends a program (as the keyboard
+// Every signal whose default action ends a program (as the terminal
 // handles them), the real-time ones added where they are handled.
 constexpr int endingSignals[] = {
     SIGINT,  SIGQUIT, SIGTERM, SIGHUP,  SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM,
@@ -64,7 +64,7 @@ constexpr long endingWaitStepNs = 10'000'000;
 
 // While the program runs, the signals that would end, stop or continue us
 // reach it too: it gets the same signal, and then ours takes the effect it
-// would have had (the keyboard's handler, or the default). A program ended
+// would have had (the terminal's handler, or the default). A program ended
 // so leaves no file behind, and after a continue the terminal is lent to
 // it again. Signals ignored when it starts stay ignored, for both.
 class SharedSignals {

@@ -61,7 +61,17 @@ void handle(int signal, void (*handler)(int)) {
 }  // namespace
 
 struct Terminal::State {
-    int fd = openTerminal();
+    // Opened when first needed: a run that never reads a key nor runs a
+    // program leaves the terminal alone.
+    bool opened = false;
+    int fd = -1;
+    int terminal() {
+        if (!opened) {
+            fd = openTerminal();
+            opened = true;
+        }
+        return fd;
+    }
     // The user's settings and ours.
     termios userSettings{};
     termios keySettings{};
@@ -143,13 +153,13 @@ Terminal::~Terminal() {
     if (state_->fd >= 0) ::close(state_->fd);
 }
 
-bool Terminal::present() const { return state_->fd >= 0; }
+bool Terminal::present() const { return state_->terminal() >= 0; }
 
-FileHandle Terminal::device() const { return state_->fd >= 0 ? state_->fd : noFile; }
+FileHandle Terminal::device() const { return present() ? state_->fd : noFile; }
 
 void Terminal::takeKeyMode() {
     State& s = *state_;
-    if (s.keyModeTaken || s.fd < 0 || ::tcgetattr(s.fd, &s.userSettings) != 0) return;
+    if (s.keyModeTaken || !present() || ::tcgetattr(s.fd, &s.userSettings) != 0) return;
     s.keyModeTaken = true;
     s.keySettings = s.userSettings;
     s.keySettings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
@@ -199,7 +209,7 @@ int Terminal::readError() const { return 0; }
 // leaves CR as it is), and Ctrl-Z stops it (key mode takes Ctrl-Z for a key).
 void Terminal::lend() {
     State& s = *state_;
-    if (s.fd < 0 || !s.inForeground()) return;
+    if (!present() || !s.inForeground()) return;
     if (!s.lent) {
         if (::tcgetattr(s.fd, &s.beforeLoan) != 0) return;
         s.loanSettings = s.beforeLoan;

@@ -75,7 +75,17 @@ private:
 }  // namespace
 
 struct Terminal::State {
-    HANDLE input = openConsoleInput();
+    // Opened when first needed: Wine's console changes how it draws the
+    // output once its input is opened.
+    bool opened = false;
+    HANDLE input = INVALID_HANDLE_VALUE;
+    HANDLE console() {
+        if (!opened) {
+            input = openConsoleInput();
+            opened = true;
+        }
+        return input;
+    }
     // The user's mode, and whether ours is set.
     DWORD userMode = 0;
     volatile LONG keyModeHeld = 0;
@@ -119,7 +129,7 @@ Terminal::~Terminal() {
     if (state_->input != INVALID_HANDLE_VALUE) ::CloseHandle(state_->input);
 }
 
-bool Terminal::present() const { return state_->input != INVALID_HANDLE_VALUE; }
+bool Terminal::present() const { return state_->console() != INVALID_HANDLE_VALUE; }
 
 FileHandle Terminal::device() const {
     return present() ? reinterpret_cast<FileHandle>(state_->input) : noFile;
