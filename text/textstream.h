@@ -30,10 +30,6 @@ public:
     TextStream& operator=(const TextStream&) = delete;
     ~TextStream();
 
-    // The stream on the program's standard input, shared by everything
-    // that reads typed lines or, with no terminal, keys.
-    static TextStream& standardInput();
-
     // Closes the current file and opens path in its place, as a fresh stream.
     void reopen(const apstring& path);
     // Hands on a byte 0x1A like any other instead of ending the input
@@ -94,8 +90,6 @@ private:
     // Reads the next block; false when none comes: failed is then set, and
     // end too unless a read error stopped it.
     bool refill();
-    struct StandardInputTag {};
-    explicit TextStream(StandardInputTag);
 
     bool getAtCrOrEnd(char& c);
     void reset();

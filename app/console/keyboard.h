@@ -6,13 +6,14 @@
 // platform's own (keyboard_posix.cpp, keyboard_win32.cpp).
 
 #include "app/console/key.h"
+#include "text/textstream.h"
 
 class apstring;
 class Terminal;
 
 class Keyboard {
 public:
-    explicit Keyboard(Terminal& terminal) : terminal_(terminal) {}
+    explicit Keyboard(Terminal& terminal);
 
     // At a terminal, takes the keyboard for the rest of the run: keys
     // typed from now on wait, unechoed, for the read that takes them.
@@ -47,5 +48,8 @@ private:
     void readLineAtTerminal(apstring& line, int startColumn);  // each platform's
 
     Terminal& terminal_;
+    // Everything read from standard input: typed lines or, with no
+    // terminal, keys.
+    TextStream standardInput_;
     bool linesEnded_ = false;  // the terminal's typed lines have ended
 };
