@@ -53,9 +53,11 @@ public:
     // The terminal's width in columns, 0 when unknown.
     int columns() const;
 
-    // One line typed at the console (Windows), edited and echoed by the
-    // console in its line mode for the time of the read, without its line
-    // end; empty once the input has ended. The characters come as UTF-8.
+    // Windows only (terminal_win32.cpp; on Linux the keyboard edits the
+    // lines typed at the terminal itself): one line typed at the console,
+    // edited and echoed by the console in its line mode for the time of the
+    // read, without its line end; empty once the input has ended. The
+    // characters come as UTF-8.
     void readConsoleLine(apstring& line);
     // The system's error code once reading typed lines here failed, else 0.
     int readError() const;

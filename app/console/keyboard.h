@@ -44,8 +44,9 @@ public:
     int readError() const;
 
 private:
-    Key terminalKey();                                     // each platform's
-    void readLineAtTerminal(apstring& line, int startColumn);  // each platform's
+    // Each platform's own.
+    Key terminalKey();
+    void readLineAtTerminal(apstring& line, int startColumn);
 
     Terminal& terminal_;
     // Everything read from standard input: typed lines or, with no
