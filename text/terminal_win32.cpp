@@ -75,8 +75,8 @@ private:
 }  // namespace
 
 struct Terminal::State {
-    // Opened when first needed: Wine's console changes how it draws the
-    // output once its input is opened.
+    // Opened when first needed: a run that reads no key and runs no
+    // program leaves the console alone.
     bool opened = false;
     HANDLE input = INVALID_HANDLE_VALUE;
     HANDLE console() {
