@@ -21,6 +21,7 @@
 #include "text/files.h"
 #include "text/path_map.h"
 #include "text/system.h"
+#include "text/terminal.h"
 #include "text/textstream.h"
 
 namespace {
@@ -48,7 +49,7 @@ void printBanner(ConsoleOutput& console, const apstring& dataRoot) {
 // or any output created or emptied. At a console or terminal it waits for
 // a key first, so that a window opened for the program stays open to be
 // read; with no keyboard nobody is there to read it.
-int stopForMissingDataRoot(ConsoleOutput& console, const DataRoot& root, bool batch) {
+int stopForMissingDataRoot(ConsoleOutput& console, ConsoleInput& input, const DataRoot& root, bool batch) {
     const std::string& path = root.found.bytes();
     const std::string& alsoTried = root.alsoTried.bytes();
     if (alsoTried.empty())
@@ -58,7 +59,7 @@ int stopForMissingDataRoot(ConsoleOutput& console, const DataRoot& root, bool ba
         console.problem("cannot find the DATA folder \"" + path + "\": " + errorClause(root.error) + "; also tried \"" +
                         alsoTried + "\" below Program Files (x86): " + errorClause(root.alsoTriedError) +
                         "; name it with --data-root or " + dataRootVariable);
-    if (!batch && hasKeyboard()) waitKey(console);  // a batch run reads no key
+    if (!batch && input.hasKeyboard()) input.waitKey();  // a batch run reads no key
     console.outputArrived();
     return 2;
 }
@@ -123,7 +124,7 @@ void reportFailureCount(ConsoleOutput& console, const Exporter& exporter) {
 }
 
 // Exports the pairs typed at the console until a blank folder or name.
-bool exportTypedFiles(ConsoleOutput& console, Exporter& exporter) {
+bool exportTypedFiles(ConsoleOutput& console, ConsoleInput& input, Exporter& exporter) {
     bool allExported = true;
     apstring folder;
     apstring name;
@@ -131,11 +132,11 @@ bool exportTypedFiles(ConsoleOutput& console, Exporter& exporter) {
         console.say("Enter blank field to exit\n");
         console.say("Enter folder:\n>>");
         console.flush();
-        readTypedLine(console, folder);
+        input.readTypedLine(folder);
         if (folder.length() == 0) break;
         console.say("Enter name:\n>>");
         console.flush();
-        readTypedLine(console, name);
+        input.readTypedLine(name);
         if (name.length() == 0) break;
         if (!exporter.exportFile(folder, name)) allExported = false;
     }
@@ -156,12 +157,15 @@ int main(int argc, char** argv) {
 
     // From here on, keys typed ahead wait for the read that takes them. A
     // batch run reads no key and leaves the terminal or console alone.
-    if (!options.batch) openKeyboard();
-    System& system = theSystem();
+    Terminal terminal;
+    Keyboard keyboard(terminal);
+    ConsoleInput input(keyboard, console);
+    if (!options.batch) keyboard.open();
+    System system(terminal);  // lends the terminal to the converter
     PathMap paths(system);  // the system's form of the game's paths, for the whole run
     const DataRoot root = findDataRoot(options, paths, system);
     printBanner(console, root.shown);
-    if (root.error != 0) return stopForMissingDataRoot(console, root, options.batch);
+    if (root.error != 0) return stopForMissingDataRoot(console, input, root, options.batch);
 
     const SystemPath listPath = paths.map(listFileName);
     TextStream list(listPath, system);  // open until the program ends
@@ -178,15 +182,15 @@ int main(int argc, char** argv) {
 
     console.say("\nAny more files to process?\n  Spacebar - No\n  Backspace - Yes");
     console.flush();
-    const Key key = waitKeyIn(console, closingKeys);  // no more keys counts as Space
+    const Key key = input.waitKeyIn(closingKeys);  // no more keys counts as Space
     console.say("\n\n");
-    if (key == Key::character('\b') && !exportTypedFiles(console, exporter)) allExported = false;
+    if (key == Key::character('\b') && !exportTypedFiles(console, input, exporter)) allExported = false;
 
     reportFailureCount(console, exporter);
     console.say("Done!");
     console.flush();
-    waitKey(console);
+    input.waitKey();
     console.say("\n");
     const bool outputArrived = console.outputArrived();
-    return allExported && !standardInputFailed(console) && outputArrived ? 0 : 2;
+    return allExported && !input.standardInputFailed() && outputArrived ? 0 : 2;
 }

@@ -64,45 +64,10 @@ int createNewFile(const SystemPath& path, FileHandle& file) {
     return openPath(path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW, file);
 }
 
-namespace {
-
-// A console is read as characters, not as its code page's bytes, and they
-// are handed out as UTF-8. What does not fit the caller's buffer waits for
-// the next read; so does a first half of a surrogate pair.
-std::ptrdiff_t readConsole(HANDLE console, char* buffer, std::size_t size, int& error) {
-    static std::string pending;
-    static std::wstring carried;
-    while (pending.empty()) {
-        wchar_t characters[consoleReadLimit / 4];
-        std::size_t count = carried.size();
-        carried.copy(characters, count);
-        carried.clear();
-        DWORD got = 0;
-        if (!::ReadConsoleW(console, characters + count, static_cast<DWORD>(std::size(characters) - count), &got,
-                            nullptr)) {
-            error = static_cast<int>(::GetLastError());
-            return -1;
-        }
-        if (got == 0) return 0;
-        count += got;
-        if (characters[count - 1] >= 0xD800 && characters[count - 1] <= 0xDBFF) carried.assign(1, characters[--count]);
-        pending = utf8Of(characters, count);
-    }
-    const std::size_t part = std::min(size, pending.size());
-    pending.copy(buffer, part);
-    pending.erase(0, part);
-    return static_cast<std::ptrdiff_t>(part);
-}
-
-}  // namespace
-
 std::ptrdiff_t readFile(FileHandle file, char* buffer, std::size_t size, int& error) {
     DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-    if (::GetFileType(handleOf(file)) == FILE_TYPE_CHAR) {
-        DWORD mode;
-        if (::GetConsoleMode(handleOf(file), &mode)) return readConsole(handleOf(file), buffer, size, error);
-        want = std::min(want, consoleReadLimit);
-    }
+    // A console's lines are read by their owner (terminal.h).
+    if (::GetFileType(handleOf(file)) == FILE_TYPE_CHAR) want = std::min(want, consoleReadLimit);
     DWORD got = 0;
     if (::ReadFile(handleOf(file), buffer, want, &got, nullptr)) return static_cast<std::ptrdiff_t>(got);
     const DWORD code = ::GetLastError();

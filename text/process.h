@@ -4,6 +4,8 @@
 
 #include "text/system_path.h"
 
+class Terminal;
+
 struct ProgramEnd {
     enum class How { notFound, notStarted, exited, signalled, crashed, lost };
     How how;
@@ -17,9 +19,10 @@ struct ProgramEnd {
 // its one and only argument (a path in the system's form), and
 // waits for it to end. No command interpreter is involved. The program
 // lives and stops with ours: when ours ends while it runs, it ends too, and
-// the file it writes (writes) is removed on Linux; on
-// Linux a stop and a continue of ours stop and continue it as well.
-ProgramEnd runProgram(const char* program, const SystemPath& argument, const SystemPath& writes);
+// the file it writes (writes) is removed on Linux; on Linux a stop and a
+// continue of ours stop and continue it as well. The terminal, when given,
+// is lent to it for the time it runs (terminal.h).
+ProgramEnd runProgram(const char* program, const SystemPath& argument, const SystemPath& writes, Terminal* terminal);
 
 // Where runProgram looks for a program named without a folder, in words
 // that follow the program's name in a message ("on PATH").

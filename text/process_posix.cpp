@@ -6,63 +6,42 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
-#include <sys/ttydefaults.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include "text/files.h"
+#include "text/signal_targets.h"
+#include "text/terminal.h"
 
 extern char** environ;
 
 namespace {
 
-// The terminal lent to the program for the time it runs: a line it reads
-// ends with Enter even in our key mode (which leaves CR as it is), and
-// Ctrl-Z stops it (key mode takes Ctrl-Z for a key); afterwards the
-// terminal is set as it was, whatever the program did to it. Nothing is
-// touched while we run in the background, where setting the terminal
-// would stop us. Each call is safe in a signal handler.
+// The terminal lent to the program for the time it runs, by its owner.
 class TerminalLoan {
 public:
-    TerminalLoan() : fd_(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)) { lend(); }
+    explicit TerminalLoan(Terminal* terminal) : terminal_(terminal) {
+        if (terminal_ != nullptr) terminal_->lend();
+    }
     ~TerminalLoan() {
-        putBack();
-        if (fd_ >= 0) ::close(fd_);
+        if (terminal_ != nullptr) terminal_->endLoan();
     }
     TerminalLoan(const TerminalLoan&) = delete;
     TerminalLoan& operator=(const TerminalLoan&) = delete;
 
-    // Lends it, or lends it again after a continue: in the foreground only.
-    // The settings it finds the first time are the ones put back.
-    void lend() {
-        if (fd_ < 0 || !inForeground()) return;
-        if (!held_) {
-            if (::tcgetattr(fd_, &saved_) != 0) return;
-            lent_ = saved_;
-            if (!(lent_.c_lflag & ICANON)) {
-                lent_.c_iflag |= ICRNL;
-                if (lent_.c_cc[VSUSP] == _POSIX_VDISABLE) lent_.c_cc[VSUSP] = CSUSP;
-            }
-            held_ = true;
-        }
-        ::tcsetattr(fd_, TCSANOW, &lent_);
+    // Each safe in a signal handler.
+    void lendAgain() const {
+        if (terminal_ != nullptr) terminal_->lend();
     }
-
-    void putBack() {
-        if (held_ && inForeground()) ::tcsetattr(fd_, TCSANOW, &saved_);
+    void takeBack() const {
+        if (terminal_ != nullptr) terminal_->takeBack();
     }
 
 private:
-    bool inForeground() const { return ::tcgetpgrp(fd_) == ::getpgrp(); }
-
-    int fd_;
-    bool held_ = false;
-    termios saved_{};
-    termios lent_{};
+    Terminal* terminal_;
 };
 
-// Every signal whose default action ends a program (as the keyboard
+// Every signal whose default action ends a program (as the terminal
 // handles them), the real-time ones added where they are handled.
 constexpr int endingSignals[] = {
     SIGINT,  SIGQUIT, SIGTERM, SIGHUP,  SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM,
@@ -80,9 +59,11 @@ constexpr int endingSignals[] = {
 constexpr int endingWaitSteps = 200;
 constexpr long endingWaitStepNs = 10'000'000;
 
+}  // namespace
+
 // While the program runs, the signals that would end, stop or continue us
 // reach it too: it gets the same signal, and then ours takes the effect it
-// would have had (the keyboard's handler, or the default). A program ended
+// would have had (the terminal's handler, or the default). A program ended
 // so leaves no file behind, and after a continue the terminal is lent to
 // it again. Signals ignored when it starts stay ignored, for both.
 class SharedSignals {
@@ -95,7 +76,7 @@ public:
         sigaddset(&signals_, SIGCONT);
         // Held until the program has started: none may come between.
         ::sigprocmask(SIG_BLOCK, &signals_, &mask_);
-        current = this;
+        SignalTargets::runningProgram = this;
         struct sigaction action {};
         action.sa_sigaction = onSignal;
         sigemptyset(&action.sa_mask);
@@ -110,7 +91,7 @@ public:
         ::sigprocmask(SIG_BLOCK, &signals_, nullptr);
         for (int signal = 1; signal < NSIG; ++signal)
             if (installed_[signal]) ::sigaction(signal, &previous_[signal], nullptr);
-        current = nullptr;
+        SignalTargets::runningProgram = nullptr;
         ::sigprocmask(SIG_SETMASK, &mask_, nullptr);  // what came meanwhile takes its effect now
     }
     SharedSignals(const SharedSignals&) = delete;
@@ -129,7 +110,7 @@ public:
 private:
     static void onSignal(int signal, siginfo_t* info, void* context) {
         const int savedErrno = errno;
-        SharedSignals& self = *current;
+        SharedSignals& self = *SignalTargets::runningProgram;
         if (signal == SIGTSTP) {
             self.stop(info, context);
         } else if (signal == SIGCONT) {
@@ -148,7 +129,7 @@ private:
             waitBriefly();
             ::unlink(writes_.c_str());
         }
-        loan_.putBack();
+        loan_.takeBack();
         passOn(signal, info, context);
     }
 
@@ -158,7 +139,7 @@ private:
             passOn(SIGTSTP, info, context);  // returns once continued
         } else {
             // Stops here, as the default would, with the terminal as we found it.
-            loan_.putBack();
+            loan_.takeBack();
             struct sigaction standard {};
             struct sigaction ours {};
             standard.sa_handler = SIG_DFL;
@@ -176,7 +157,7 @@ private:
 
     void resume() {
         if (child_ > 0) ::kill(child_, SIGCONT);
-        loan_.lend();  // over the key mode a continue takes back
+        loan_.lendAgain();  // over the key mode a continue takes back
     }
 
     bool hasHandler(int signal) const {
@@ -210,8 +191,6 @@ private:
         }
     }
 
-    static SharedSignals* current;  // the one the handlers serve
-
     TerminalLoan& loan_;
     std::string writes_;
     pid_t child_ = 0;
@@ -221,7 +200,7 @@ private:
     bool installed_[NSIG] = {};
 };
 
-SharedSignals* SharedSignals::current = nullptr;
+namespace {
 
 ProgramEnd runAndWait(const char* program, const SystemPath& argument, const SystemPath& writes, TerminalLoan& loan) {
     if (argument.holdsNul() || writes.holdsNul()) return {ProgramEnd::How::notStarted, EINVAL};
@@ -272,8 +251,8 @@ ProgramEnd runAndWait(const char* program, const SystemPath& argument, const Sys
 
 }  // namespace
 
-ProgramEnd runProgram(const char* program, const SystemPath& argument, const SystemPath& writes) {
-    TerminalLoan loan;
+ProgramEnd runProgram(const char* program, const SystemPath& argument, const SystemPath& writes, Terminal* terminal) {
+    TerminalLoan loan(terminal);
     return runAndWait(program, argument, writes, loan);
 }
 

@@ -12,6 +12,7 @@
 #include "text/apstring.h"
 #include "text/files.h"
 #include "text/encoding_win32.h"
+#include "text/terminal.h"
 
 namespace {
 
@@ -120,30 +121,22 @@ bool findProgram(const char* program, std::wstring& found) {
     return false;
 }
 
-// The console lent to the program for the time it runs: in line mode, so
-// that a line it reads is edited, echoed and ended by Enter, and
-// afterwards in the mode it was in (our key mode), whatever the program
-// did to it.
+// The console lent to the program for the time it runs, by its owner: in
+// line mode, and afterwards in the mode it was in (our key mode), whatever
+// the program did to it.
 class ConsoleLoan {
 public:
-    ConsoleLoan()
-        : input_(::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, 0, nullptr)) {
-        if (input_ == INVALID_HANDLE_VALUE || !::GetConsoleMode(input_, &saved_)) return;
-        held_ = true;
-        ::SetConsoleMode(input_, saved_ | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT);
+    explicit ConsoleLoan(Terminal* console) : console_(console) {
+        if (console_ != nullptr) console_->lend();
     }
     ~ConsoleLoan() {
-        if (held_) ::SetConsoleMode(input_, saved_);
-        if (input_ != INVALID_HANDLE_VALUE) ::CloseHandle(input_);
+        if (console_ != nullptr) console_->endLoan();
     }
     ConsoleLoan(const ConsoleLoan&) = delete;
     ConsoleLoan& operator=(const ConsoleLoan&) = delete;
 
 private:
-    HANDLE input_;
-    DWORD saved_ = 0;
-    bool held_ = false;
+    Terminal* console_;
 };
 
 // The program ends with ours, however ours ends (Ctrl-C, Ctrl-Break, the
@@ -232,8 +225,9 @@ ProgramEnd runAndWait(const char* program, const SystemPath& argument) {
 }  // namespace
 
 // The program dies with the job; what it wrote stays where it is.
-ProgramEnd runProgram(const char* program, const SystemPath& argument, const SystemPath& /*writes*/) {
-    const ConsoleLoan loan;
+ProgramEnd runProgram(const char* program, const SystemPath& argument, const SystemPath& /*writes*/,
+                      Terminal* terminal) {
+    const ConsoleLoan loan(terminal);
     return runAndWait(program, argument);
 }
 

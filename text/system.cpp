@@ -13,7 +13,7 @@ int System::closeFile(FileHandle file) { return ::closeFile(file); }
 int System::removeFile(const SystemPath& path) { return ::removeFile(path); }
 
 ProgramEnd System::runProgram(const char* program, const SystemPath& argument, const SystemPath& writes) {
-    return ::runProgram(program, argument, writes);
+    return ::runProgram(program, argument, writes, terminal_);
 }
 
 int System::identityOf(FileHandle file, FileId& id) { return ::identityOf(file, id); }

@@ -12,8 +12,14 @@
 #include "text/files.h"
 #include "text/process.h"
 
+class Terminal;
+
 class System {
 public:
+    // Runs programs without lending them a terminal.
+    System() = default;
+    // Lends terminal to every program it runs.
+    explicit System(Terminal& terminal) : terminal_(&terminal) {}
     virtual ~System() = default;
 
     virtual int openForReading(const SystemPath& path, FileHandle& file);
@@ -31,6 +37,9 @@ public:
     virtual int checkFolder(const SystemPath& path);
     virtual int readFolder(const SystemPath& folder, std::vector<std::string>& names);
     virtual bool pathExists(const SystemPath& path);
+
+private:
+    Terminal* terminal_ = nullptr;
 };
 
 // The operating system itself.

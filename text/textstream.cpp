@@ -15,18 +15,12 @@ TextStream::TextStream(const SystemPath& path, System& system, std::size_t block
     reopen(path);
 }
 
-TextStream::TextStream(StandardInputTag)
-    : system_(&theSystem()), file_(standardInputHandle()), ownsFile_(false), blockSize_(defaultBlockSize),
-      block_(new char[blockSize_]) {
+TextStream::TextStream(FileHandle file, System& system)
+    : system_(&system), file_(file), ownsFile_(false), blockSize_(defaultBlockSize), block_(new char[blockSize_]) {
     reset();
 }
 
 TextStream::~TextStream() { close(); }
-
-TextStream& TextStream::standardInput() {
-    static TextStream input{StandardInputTag{}};
-    return input;
-}
 
 void TextStream::reset() {
     next_ = end_ = block_.get();

@@ -24,13 +24,11 @@ public:
     // Failed from the start if the open fails. The file is opened, read
     // and closed through system.
     TextStream(const SystemPath& path, System& system, std::size_t blockSize = defaultBlockSize);
+    // A stream on a file opened elsewhere, read through system and left open.
+    TextStream(FileHandle file, System& system);
     TextStream(const TextStream&) = delete;
     TextStream& operator=(const TextStream&) = delete;
     ~TextStream();
-
-    // The stream on the program's standard input, shared by everything
-    // that reads typed lines or, with no terminal, keys.
-    static TextStream& standardInput();
 
     // Closes the current file and opens path in its place, as a fresh stream.
     void reopen(const SystemPath& path);
@@ -92,8 +90,6 @@ private:
     // Reads the next block; false when none comes: failed is then set, and
     // end too unless a read error stopped it.
     bool refill();
-    struct StandardInputTag {};
-    explicit TextStream(StandardInputTag);
 
     bool getAtCrOrEnd(char& c);
     void reset();

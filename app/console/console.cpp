@@ -6,63 +6,52 @@
 #include "text/apstring.h"
 #include "text/console_output.h"
 #include "text/files.h"
-#include "text/textstream.h"
 
 namespace {
 
 // Typed lines are read right after the dialogue's prompt, ">>".
 constexpr int promptColumns = 2;
 
-// The keys one code at a time, each as a character, as a console program
-// reads them: a two-code key gives its prefix now and its second code at
-// the next call.
-Key nextCode(ConsoleOutput& console) {
-    static int queuedCode = -1;
-    if (queuedCode >= 0) {
-        const int code = queuedCode;
-        queuedCode = -1;
-        return Key::character(code);
-    }
-    const Key key = readKey();
-    if (key == Key::noMoreKeys) {
-        standardInputFailed(console);  // the keys may have come from standard input
-        return key;
-    }
-    if (!key.hasPrefix()) return key;
-    queuedCode = key.code();
-    return Key::character(key.prefix());
-}
-
 }  // namespace
 
-bool standardInputFailed(ConsoleOutput& console) {
-    static bool reported = false;
-    const int error = TextStream::standardInput().error();
+bool ConsoleInput::hasKeyboard() const { return keyboard_.present(); }
+
+bool ConsoleInput::standardInputFailed() {
+    const int error = keyboard_.readError();
     if (error == 0) return false;
-    if (!reported) {
-        reported = true;
-        console.problem("cannot read standard input: " + errorText(error));
+    if (!failureReported_) {
+        failureReported_ = true;
+        console_.problem("cannot read standard input: " + errorText(error));
     }
     return true;
 }
 
-Key waitKey(ConsoleOutput& console) {
+// The keys one code at a time, each as a character, as a console program
+// reads them: a two-code key gives its prefix and then its second code.
+// The prefix, 0 or 224, is never a key waited for, so a two-code key counts
+// as its second code.
+Key ConsoleInput::waitKey() {
     for (;;) {
-        const Key code = nextCode(console);
-        if (code == Key::noMoreKeys || static_cast<signed char>(code.code()) > 0) return code;
+        Key key = keyboard_.readKey();
+        if (key == Key::noMoreKeys) {
+            standardInputFailed();  // the keys may have come from standard input
+            return key;
+        }
+        if (key.hasPrefix()) key = Key::character(key.code());
+        if (static_cast<signed char>(key.code()) > 0) return key;
     }
 }
 
-Key waitKeyIn(ConsoleOutput& console, const char* keys) {
+Key ConsoleInput::waitKeyIn(const char* keys) {
     for (;;) {
-        const Key key = waitKey(console);
+        const Key key = waitKey();
         if (key == Key::noMoreKeys) return key;
         for (const char* k = keys; *k != '\0'; ++k)
             if (*k == key.code()) return key;
     }
 }
 
-void readTypedLine(ConsoleOutput& console, apstring& value) {
-    readEnteredLine(value, promptColumns);
-    standardInputFailed(console);
+void ConsoleInput::readTypedLine(apstring& value) {
+    keyboard_.readEnteredLine(value, promptColumns);
+    standardInputFailed();
 }

@@ -1,62 +1,18 @@
-// Keys from the console, read one at a time without echo, even when
-// standard input is redirected; from standard input without a console.
-// From openKeyboard on, the console stays in key mode (no line editing, no
-// echo) for the whole run, so that keys typed ahead wait for the read that
-// takes them; a line typed at the console switches it to line mode for
-// the time of the read. The console's mode is put back at exit, and when
-// Ctrl-C or the closing of the window ends the program.
+// Keys from the console, held in key mode by its owner (text/terminal.h):
+// read one input event at a time without echo, even when standard input is
+// redirected. A line typed at the console is read by its owner, in the
+// console's line mode.
 
 #include "app/console/keyboard.h"
 
-#include <cstdlib>
 #include <optional>
 #include <windows.h>
 
 #include "app/console/keycodes.h"
 #include "text/apstring.h"
-#include "text/textstream.h"
+#include "text/terminal.h"
 
 namespace {
-
-HANDLE openConsoleInput() {
-    const HANDLE handle = ::CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                        nullptr, OPEN_EXISTING, 0, nullptr);
-    DWORD mode;
-    if (handle != INVALID_HANDLE_VALUE && !::GetConsoleMode(handle, &mode)) {
-        ::CloseHandle(handle);
-        return INVALID_HANDLE_VALUE;
-    }
-    return handle;
-}
-
-HANDLE console() {
-    static const HANDLE handle = openConsoleInput();
-    return handle;
-}
-
-// The user's mode, and whether ours is set; what the control handler needs.
-DWORD userMode = 0;
-volatile LONG keyboardTaken = 0;
-
-void putBack() {
-    if (::InterlockedExchange(&keyboardTaken, 0)) ::SetConsoleMode(console(), userMode);
-}
-
-BOOL WINAPI putBackOnControl(DWORD) {
-    putBack();
-    return FALSE;  // the usual handling follows: the program ends
-}
-
-constexpr DWORD lineBits = ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
-
-// Key mode: no line editing, no echo, no escape sequences in place of
-// keys. Ctrl-C still ends the program.
-DWORD keyMode() {
-    return (userMode & ~static_cast<DWORD>(lineBits | ENABLE_VIRTUAL_TERMINAL_INPUT)) | ENABLE_PROCESSED_INPUT;
-}
-
-// Line mode, with the console's own editing and echo.
-DWORD lineMode() { return keyMode() | lineBits; }
 
 Modifier modifierOf(DWORD state) {
     // AltGr is Ctrl and Alt together: it types characters, it is no chord.
@@ -108,62 +64,19 @@ std::optional<Key> keyOfEvent(const INPUT_RECORD& record) {
 
 }  // namespace
 
-void openKeyboard() {
-    if (keyboardTaken || console() == INVALID_HANDLE_VALUE || !::GetConsoleMode(console(), &userMode)) return;
-    ::SetConsoleCtrlHandler(putBackOnControl, TRUE);
-    std::atexit(putBack);
-    ::InterlockedExchange(&keyboardTaken, 1);
-    ::SetConsoleMode(console(), keyMode());
-    // Wine's console puts a terminal into its raw mode only when it is
-    // first asked for input; until then keys typed ahead are echoed and
-    // edited by the terminal. A look at the input (which takes nothing)
-    // asks at once.
-    INPUT_RECORD record;
-    DWORD count = 0;
-    ::PeekConsoleInputW(console(), &record, 1, &count);
-}
-
-namespace {
-
 // The next key from the console; a console that cannot be read any more
 // is gone for good.
-Key consoleKey() {
+Key Keyboard::terminalKey() {
+    const HANDLE console = reinterpret_cast<HANDLE>(terminal_.device());  // NOLINT(performance-no-int-to-ptr)
     for (;;) {
         INPUT_RECORD record;
         DWORD count = 0;
-        openKeyboard();
-        if (!::ReadConsoleInputA(console(), &record, 1, &count)) return Key::noMoreKeys;
+        open();
+        if (!::ReadConsoleInputA(console, &record, 1, &count)) return Key::noMoreKeys;
         if (count == 0) continue;
         if (const std::optional<Key> key = keyOfEvent(record)) return *key;
     }
 }
 
-// The next byte of standard input as a key.
-Key standardInputKey() {
-    char c;
-    if (TextStream::standardInput().get(c)) return Key::character(static_cast<unsigned char>(c));
-    return Key::noMoreKeys;
-}
-
-// Standard input is this console: its lines are read in line mode.
-bool typingAtConsole() {
-    DWORD mode;
-    return keyboardTaken && ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode);
-}
-
-}  // namespace
-
-bool hasKeyboard() { return console() != INVALID_HANDLE_VALUE; }
-
-// With a console, keys come from it, whatever standard input is.
-Key readKey() { return console() != INVALID_HANDLE_VALUE ? consoleKey() : standardInputKey(); }
-
-// The console edits and echoes a line typed at it itself, in its line
-// mode for the time of the read; lines from anywhere else need no mode.
-void readEnteredLine(apstring& line, int) {
-    if (typingAtConsole()) ::SetConsoleMode(console(), lineMode());
-    readLine(TextStream::standardInput(), line);
-    // Not when Ctrl-C or the closing of the window gave the console back
-    // in the meantime: the program is ending.
-    if (typingAtConsole()) ::SetConsoleMode(console(), keyMode());
-}
+// The console edits and echoes a line typed at it itself.
+void Keyboard::readLineAtTerminal(apstring& line, int) { terminal_.readConsoleLine(line); }

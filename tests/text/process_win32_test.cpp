@@ -42,7 +42,7 @@ TEST(RunProgram, ArgumentArrivesWholeAndExitStatusComesBack) {
         ScratchDir dir;
         const std::string log = (dir.path() / "bini.log").string();
         ScopedVariable logTo("BINI_STANDIN_LOG", log.c_str());
-        const ProgramEnd end = runProgram(converter.c_str(), path.c_str(), (path + ".txt").c_str());
+        const ProgramEnd end = runProgram(converter.c_str(), path.c_str(), (path + ".txt").c_str(), nullptr);
         ASSERT_EQ(end.how, ProgramEnd::How::exited) << path;
         // The stand-in cannot read these files: it ends with status 1.
         EXPECT_EQ(end.code, 1) << path;
@@ -51,7 +51,7 @@ TEST(RunProgram, ArgumentArrivesWholeAndExitStatusComesBack) {
 }
 
 TEST(RunProgram, MissingProgramIsNotFound) {
-    const ProgramEnd end = runProgram("no-such-program-here", "x", "x.txt");
+    const ProgramEnd end = runProgram("no-such-program-here", "x", "x.txt", nullptr);
     EXPECT_EQ(end.how, ProgramEnd::How::notFound);
     EXPECT_EQ(end.code, ERROR_FILE_NOT_FOUND);
 }

@@ -1,0 +1,80 @@
+#pragma once
+// The terminal the program runs at (the controlling terminal on Linux, the
+// console on Windows), with one owner for the whole run: main makes it and
+// hands it to the keyboard (app/console/keyboard.h), which reads keys and
+// typed lines at it, and to the system seam (system.h), which lends it to
+// a program run on it. Nothing else opens or sets the terminal. One
+// implementation per platform (terminal_posix.cpp, terminal_win32.cpp).
+
+#include <memory>
+
+#include "text/files.h"
+
+class apstring;
+
+class Terminal {
+public:
+    // Finds the terminal; a program without one has none (present() is
+    // false, and everything else does nothing).
+    Terminal();
+    // Puts the terminal back as it was found.
+    ~Terminal();
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    bool present() const;
+    // Where keys are read: the terminal's descriptor, the console's input
+    // handle; noFile without a terminal.
+    FileHandle device() const;
+
+    // Takes the terminal in key mode for the rest of the run: keys typed
+    // from now on wait, unechoed, for the read that takes them. The user's
+    // settings come back when the program ends, by any way out, and (Linux)
+    // while it is stopped.
+    void takeKeyMode();
+    // Before each key read (Linux): key mode again where the program lost
+    // it to the background, where setting the terminal would have stopped it.
+    void keepKeyMode();
+    // Whether standard input is this terminal, taken in key mode: lines
+    // are then typed here, and read through the keyboard.
+    bool typesStandardInput() const;
+
+    // What the user set the terminal to edit lines with, for the program's
+    // own editing on Linux: each character, or -1 for none; whether it
+    // types UTF-8. On Windows the console edits lines itself: none.
+    struct Editing {
+        int erase = -1;
+        int kill = -1;
+        int wordErase = -1;
+        int endOfFile = -1;
+        bool utf8 = false;
+    };
+    Editing editing() const;
+    // The terminal's width in columns, 0 when unknown.
+    int columns() const;
+
+    // Windows only (terminal_win32.cpp; on Linux the keyboard edits the
+    // lines typed at the terminal itself): one line typed at the console,
+    // edited and echoed by the console in its line mode for the time of the
+    // read, without its line end; empty once the input has ended. The
+    // characters come as UTF-8.
+    void readConsoleLine(apstring& line);
+    // The system's error code once reading typed lines here failed, else 0.
+    int readError() const;
+
+    // The loan of the terminal to a program run on it. lend() before it
+    // starts, and again after a continue: a line the program reads ends
+    // with Enter, and Ctrl-Z stops it (Linux), whatever our key mode says.
+    // takeBack() sets the terminal as it was at the first lend, whatever
+    // the program did to it; the loan stays open for another lend.
+    // endLoan() takes it back for good. On Linux nothing is touched while
+    // the program runs in the background, and each call is safe in a
+    // signal handler.
+    void lend();
+    void takeBack();
+    void endLoan();
+
+private:
+    struct State;  // each platform's own
+    std::unique_ptr<State> state_;
+};

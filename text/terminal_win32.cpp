@@ -1,0 +1,195 @@
+// The console. From takeKeyMode on, it stays in key mode (no line editing,
+// no echo) for the whole run, so that keys typed ahead wait for the read
+// that takes them; a line typed at it is read here in line mode, the
+// console editing and echoing it. The console's mode is put back at exit,
+// and when Ctrl-C or the closing of the window ends the program. A program
+// run on the console borrows it in line mode.
+
+#include "text/terminal.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+#include <string>
+#include <windows.h>
+
+#include "text/apstring.h"
+#include "text/signal_targets.h"
+#include "text/system.h"
+#include "text/textstream.h"
+#include "text/encoding_win32.h"
+
+namespace {
+
+HANDLE openConsoleInput() {
+    const HANDLE handle = ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, OPEN_EXISTING, 0, nullptr);
+    DWORD mode;
+    if (handle != INVALID_HANDLE_VALUE && !::GetConsoleMode(handle, &mode)) {
+        ::CloseHandle(handle);
+        return INVALID_HANDLE_VALUE;
+    }
+    return handle;
+}
+
+constexpr DWORD lineBits = ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
+
+// A console takes reads of moderate size only.
+constexpr DWORD consoleReadLimit = 16 * 1024;
+
+// Standard input read from the console: as characters, not as its code
+// page's bytes, handed out as UTF-8. What does not fit the caller's buffer
+// waits for the next read; so does a first half of a surrogate pair.
+class ConsoleReads : public System {
+public:
+    std::ptrdiff_t readFile(FileHandle file, char* buffer, std::size_t size, int& error) override {
+        const HANDLE console = reinterpret_cast<HANDLE>(file);  // NOLINT(performance-no-int-to-ptr)
+        while (pending_.empty()) {
+            wchar_t characters[consoleReadLimit / 4];
+            std::size_t count = carried_.size();
+            carried_.copy(characters, count);
+            carried_.clear();
+            DWORD got = 0;
+            if (!::ReadConsoleW(console, characters + count, static_cast<DWORD>(std::size(characters) - count), &got,
+                                nullptr)) {
+                error = static_cast<int>(::GetLastError());
+                return -1;
+            }
+            if (got == 0) return 0;
+            count += got;
+            if (characters[count - 1] >= 0xD800 && characters[count - 1] <= 0xDBFF)
+                carried_.assign(1, characters[--count]);
+            pending_ = utf8Of(characters, count);
+        }
+        const std::size_t part = std::min(size, pending_.size());
+        pending_.copy(buffer, part);
+        pending_.erase(0, part);
+        return static_cast<std::ptrdiff_t>(part);
+    }
+
+private:
+    std::string pending_;
+    std::wstring carried_;
+};
+
+}  // namespace
+
+struct Terminal::State {
+    // Opened when first needed: a run that reads no key and runs no
+    // program leaves the console alone.
+    bool opened = false;
+    HANDLE input = INVALID_HANDLE_VALUE;
+    HANDLE console() {
+        if (!opened) {
+            input = openConsoleInput();
+            opened = true;
+        }
+        return input;
+    }
+    // The user's mode, and whether ours is set.
+    DWORD userMode = 0;
+    volatile LONG keyModeHeld = 0;
+    // The loan: the mode found when it began.
+    bool lent = false;
+    DWORD beforeLoan = 0;
+    // Typed lines, from standard input when it is this console.
+    ConsoleReads reads;
+    TextStream lines{standardInputHandle(), reads};
+
+    // Key mode: no line editing, no echo, no escape sequences in place of
+    // keys. Ctrl-C still ends the program.
+    DWORD keyMode() const {
+        return (userMode & ~static_cast<DWORD>(lineBits | ENABLE_VIRTUAL_TERMINAL_INPUT)) | ENABLE_PROCESSED_INPUT;
+    }
+    // Line mode, with the console's own editing and echo.
+    DWORD lineMode() const { return keyMode() | lineBits; }
+
+    void putBack() {
+        if (::InterlockedExchange(&keyModeHeld, 0)) ::SetConsoleMode(input, userMode);
+    }
+
+    static void putBackAtExit() {
+        if (Terminal* const terminal = SignalTargets::keyModeTerminal) terminal->state_->putBack();
+    }
+
+    static BOOL WINAPI putBackOnControl(DWORD) {
+        putBackAtExit();
+        return FALSE;  // the usual handling follows: the program ends
+    }
+};
+
+Terminal::Terminal() : state_(std::make_unique<State>()) {}
+
+Terminal::~Terminal() {
+    endLoan();
+    if (SignalTargets::keyModeTerminal == this) {
+        state_->putBack();
+        SignalTargets::keyModeTerminal = nullptr;
+    }
+    if (state_->input != INVALID_HANDLE_VALUE) ::CloseHandle(state_->input);
+}
+
+bool Terminal::present() const { return state_->console() != INVALID_HANDLE_VALUE; }
+
+FileHandle Terminal::device() const {
+    return present() ? reinterpret_cast<FileHandle>(state_->input) : noFile;
+}
+
+void Terminal::takeKeyMode() {
+    State& s = *state_;
+    if (s.keyModeHeld || !present() || !::GetConsoleMode(s.input, &s.userMode)) return;
+    SignalTargets::keyModeTerminal = this;
+    ::SetConsoleCtrlHandler(State::putBackOnControl, TRUE);
+    std::atexit(State::putBackAtExit);
+    ::InterlockedExchange(&s.keyModeHeld, 1);
+    ::SetConsoleMode(s.input, s.keyMode());
+    // Wine's console puts a terminal into its raw mode only when it is
+    // first asked for input; until then keys typed ahead are echoed and
+    // edited by the terminal. A look at the input (which takes nothing)
+    // asks at once.
+    INPUT_RECORD record;
+    DWORD count = 0;
+    ::PeekConsoleInputW(s.input, &record, 1, &count);
+}
+
+// The console keeps its mode in the background too.
+void Terminal::keepKeyMode() {}
+
+// Standard input is this console: its lines are read in line mode.
+bool Terminal::typesStandardInput() const {
+    DWORD mode;
+    return state_->keyModeHeld && ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode);
+}
+
+// The console edits lines itself: the program needs neither.
+Terminal::Editing Terminal::editing() const { return {}; }
+int Terminal::columns() const { return 0; }
+
+void Terminal::readConsoleLine(apstring& line) {
+    State& s = *state_;
+    if (typesStandardInput()) ::SetConsoleMode(s.input, s.lineMode());
+    readLine(s.lines, line);
+    // Not when Ctrl-C or the closing of the window gave the console back
+    // in the meantime: the program is ending.
+    if (typesStandardInput()) ::SetConsoleMode(s.input, s.keyMode());
+}
+
+int Terminal::readError() const { return state_->lines.error(); }
+
+// In line mode, so that a line the program reads is edited, echoed and
+// ended by Enter.
+void Terminal::lend() {
+    State& s = *state_;
+    if (s.lent || !present() || !::GetConsoleMode(s.input, &s.beforeLoan)) return;
+    s.lent = true;
+    ::SetConsoleMode(s.input, s.beforeLoan | lineBits | ENABLE_PROCESSED_INPUT);
+}
+
+void Terminal::takeBack() {
+    if (state_->lent) ::SetConsoleMode(state_->input, state_->beforeLoan);
+}
+
+void Terminal::endLoan() {
+    takeBack();
+    state_->lent = false;
+}
