@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "text/ending_signals_posix.h"
 #include "text/files.h"
 #include "text/signal_targets.h"
 #include "text/terminal.h"
@@ -39,19 +40,6 @@ public:
 
 private:
     Terminal* terminal_;
-};
-
-// Every signal whose default action ends a program (as the terminal
-// handles them), the real-time ones added where they are handled.
-constexpr int endingSignals[] = {
-    SIGINT,  SIGQUIT, SIGTERM, SIGHUP,  SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM,
-    SIGPROF, SIGPOLL, SIGSYS,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,  SIGILL,  SIGSEGV,
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
 };
 
 // How long the program has, once it has been passed a signal that ends

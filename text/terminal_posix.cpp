@@ -16,6 +16,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "text/ending_signals_posix.h"
 #include "text/signal_targets.h"
 
 namespace {
@@ -30,20 +31,6 @@ int openTerminal() {
 }
 
 int characterOf(cc_t c) { return c != _POSIX_VDISABLE ? c : -1; }
-
-// Every signal whose default action ends the program, those that dump
-// core included: the terminal is put back before the program ends. The
-// real-time signals, which end it too, are added where they are handled.
-constexpr int endingSignals[] = {
-    SIGINT,  SIGQUIT, SIGTERM, SIGHUP,  SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM,
-    SIGPROF, SIGPOLL, SIGSYS,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,  SIGILL,  SIGSEGV,
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-};
 
 void handle(int signal, void (*handler)(int)) {
     struct sigaction action {};
