@@ -1,8 +1,8 @@
 #include "app/arguments.h"
 
 #include <cstdlib>
-#include <pwd.h>
-#include <unistd.h>
+
+#include "text/home_folder_posix.h"
 
 std::vector<std::string> programArguments(int argc, char** argv) {
     std::vector<std::string> arguments;
@@ -18,12 +18,6 @@ bool environmentValue(const char* name, std::string& value) {
 }
 
 namespace {
-
-std::string homeFolder() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
-    const passwd* user = ::getpwuid(::getuid());
-    return user != nullptr && user->pw_dir != nullptr ? user->pw_dir : "";
-}
 
 std::string withHome(const std::string& value) {
     if (value.empty() || value[0] != '~' || (value.size() > 1 && value[1] != '/')) return value;

@@ -34,7 +34,7 @@ public:
             if (lineFeed == begin && partial_.length() > 0 && partial_.at(partial_.length() - 1) == '\r') {
                 partial_ = partial_.substring(0, partial_.length() - 1);  // a CR LF pair split between pieces
             } else {
-                const char* const textEnd = lineFeed > begin && lineFeed[-1] == '\r' ? lineFeed - 1 : lineFeed;
+                const char* const textEnd = TextStream::textEnd(begin, lineFeed);
                 partial_.appendChars(begin, static_cast<std::int32_t>(textEnd - begin));
             }
             if (partial_.length() == 0) {

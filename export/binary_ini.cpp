@@ -34,14 +34,14 @@ bool convertBinaryIni(TextStream& input, SystemPath& inputPath, Problems& proble
 
     // The converter could not write it, nor we remove an old one: nothing
     // is touched or run.
-    if (const int error = system.checkPathLength(inputPath + ".txt")) {
+    const SystemPath textPath = convertedTextPath(inputPath);
+    if (const int error = system.checkPathLength(textPath)) {
         problems.add("cannot convert", inputPath, "the path of its converted text is too long (" + errorClause(error) + ")");
         return false;
     }
     // A converted file left by an earlier run must not pass for this one's
     // when the converter fails to write a new one. One that cannot be
     // removed could never be told from a new one: nothing is exported.
-    const SystemPath textPath = convertedTextPath(inputPath);
     if (const int error = system.removeFile(textPath); error != 0 && !isMissingFile(error)) {
         problems.add("cannot remove the old converted text", textPath, errorText(error));
         return false;

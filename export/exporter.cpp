@@ -25,6 +25,17 @@ const char* refusalOfPlace(const SystemPath& outputPath) {
 
 constexpr char readRefusal[] = "the run is reading that file";
 
+bool isOpenIn(const TextStream& stream, const FileId& id) {
+    FileId open;
+    return stream.identity(open) == 0 && open == id;
+}
+
+// Whether path names the file id, by whatever name or link.
+bool pathIs(System& system, const SystemPath& path, const FileId& id) {
+    FileId named;
+    return system.identityOfPath(path, named) == 0 && named == id;
+}
+
 }  // namespace
 
 // Standard input stays the same file for the whole run: its identity is
@@ -44,10 +55,8 @@ void ProtectedFiles::add(const TextStream& stream, const SystemPath& name) {
 bool ProtectedFiles::hold(const FileId& file) const {
     for (const FileId& id : opened_)
         if (id == file) return true;
-    for (const SystemPath& name : names_) {
-        FileId named;
-        if (system_.identityOfPath(name, named) == 0 && named == file) return true;
-    }
+    for (const SystemPath& name : names_)
+        if (pathIs(system_, name, file)) return true;
     return false;
 }
 
@@ -158,7 +167,7 @@ void Exporter::scan(ExportJob& job, TextStream& input, TextWriter& output) {
 bool Exporter::outputIsRead(const ExportJob& job, const TextStream& input) const {
     FileId output;
     if (system_.identityOfPath(job.outputPath, output) != 0) return false;  // not there: nothing to lose
-    return protectedFiles_.hold(output) || isOpenIn(input, output) || pathIs(job.inputPath + ".txt", output);
+    return protectedFiles_.hold(output) || isOpenIn(input, output) || pathIs(system_, convertedTextPath(job.inputPath), output);
 }
 
 // The converter's text in place of the binary file; false when it cannot
@@ -190,14 +199,4 @@ bool Exporter::finish(const ExportJob& job) {
     ++exportCount_;
     if (job.problems.any()) ++failureCount_;
     return !job.problems.any();
-}
-
-bool Exporter::isOpenIn(const TextStream& stream, const FileId& id) const {
-    FileId open;
-    return stream.identity(open) == 0 && open == id;
-}
-
-bool Exporter::pathIs(const SystemPath& path, const FileId& id) const {
-    FileId named;
-    return system_.identityOfPath(path, named) == 0 && named == id;
 }

@@ -87,8 +87,6 @@ public:
 
 private:
     bool outputIsRead(const ExportJob& job, const TextStream& input) const;
-    bool isOpenIn(const TextStream& stream, const FileId& id) const;
-    bool pathIs(const SystemPath& path, const FileId& id) const;
     bool convert(ExportJob& job, TextStream& input);
 
     SystemPath dataRoot_;

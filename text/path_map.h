@@ -57,6 +57,3 @@ private:
     std::string drives_;  // where the drives' links are, ending in a slash (Linux)
     std::map<std::string, Folder> folders_;
 };
-
-// The name with ASCII letters A to Z made lower case, and nothing else.
-std::string foldedCase(const std::string& name);

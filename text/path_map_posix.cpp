@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <pwd.h>
-#include <unistd.h>
 #include <vector>
 
+#include "text/home_folder_posix.h"
 #include "text/system.h"
 
 namespace {
@@ -17,22 +16,13 @@ bool isDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 
 // prefix keeps a link named after each drive, in lower case, in its
 // dosdevices folder.
 std::string drivesFolder() {
-    std::string prefix;
-    if (const char* variable = std::getenv("WINEPREFIX"); variable != nullptr && *variable != '\0') {
-        prefix = variable;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (home == nullptr || *home == '\0') {
-            const passwd* user = ::getpwuid(::getuid());
-            home = user != nullptr ? user->pw_dir : "";
-        }
-        prefix = std::string(home) + "/.wine";
-    }
+    const char* variable = std::getenv("WINEPREFIX");
+    const std::string prefix = variable != nullptr && *variable != '\0' ? variable : homeFolder() + "/.wine";
     return prefix + "/dosdevices/";
 }
 
 std::string withSlashes(const apstring& path) {
-    std::string mapped(path.text(), static_cast<std::size_t>(path.length()));
+    std::string mapped(path.view());
     std::replace(mapped.begin(), mapped.end(), '\\', '/');
     return mapped;
 }
@@ -47,14 +37,15 @@ bool splitAtDrive(const std::string& drives, const std::string& path, std::strin
     return true;
 }
 
-}  // namespace
-
+// The name with ASCII letters A to Z made lower case, and nothing else.
 std::string foldedCase(const std::string& name) {
     std::string folded = name;
     for (char& c : folded)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c | 0x20);
     return folded;
 }
+
+}  // namespace
 
 PathMap::PathMap(System& system) : system_(system), drives_(drivesFolder()) {}
 

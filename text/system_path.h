@@ -32,7 +32,7 @@ public:
     // As messages show it.
     apstring shown() const {
         apstring text;
-        text.appendChars(path_.data(), static_cast<std::int32_t>(path_.size()));
+        text.appendChars(path_);
         return text;
     }
 

@@ -60,6 +60,16 @@ def state_of(pid):
         return None
 
 
+def read_until(pipe, text: bytes) -> bytes:
+    """Reads a running program's output pipe until text has come; what came."""
+    shown = b""
+    while text not in shown:
+        part = pipe.read1(4096)
+        assert part, shown
+        shown += part
+    return shown
+
+
 def await_path(path, seconds=10):
     deadline = time.monotonic() + seconds
     while not path.exists():

@@ -11,7 +11,7 @@ import time
 import pytest
 
 from conftest import (BANNER, QUESTION, WINE, await_path, children_of, failed_count, native_only, program_command,
-                      windows_path, wine_prefix)
+                      read_until, windows_path, wine_prefix)
 
 NOT_FOUND = b"File not found." if WINE else b"No such file or directory"
 
@@ -320,11 +320,7 @@ def test_converter_ends_when_the_program_is_killed(game, tmp_path):
     child = subprocess.Popen(program_command(game.program), cwd=game.cwd, stdin=subprocess.DEVNULL,
                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env, start_new_session=True)
     try:
-        shown = b""
-        while b"Processing ships.ini..." not in shown:
-            part = child.stdout.read1(4096)
-            assert part, shown
-            shown += part
+        read_until(child.stdout, b"Processing ships.ini...")
         time.sleep(1)  # the converter has started, and sleeps
         child.kill()
         child.wait(timeout=30)

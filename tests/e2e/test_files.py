@@ -9,7 +9,8 @@ import subprocess
 
 import pytest
 
-from conftest import BANNER, NO_LIST, QUESTION, WINE, failed_count, from_text_mode, native_only, program_command
+from conftest import (BANNER, NO_LIST, QUESTION, WINE, failed_count, from_text_mode, native_only, program_command,
+                      read_until)
 
 AFTER_NO = QUESTION + b"\n\nDone!\n"
 
@@ -187,11 +188,7 @@ def test_list_saved_again_while_the_program_waits_is_not_written(game, brannoway
     child = subprocess.Popen(program_command(brannoway), cwd=game.cwd, stdin=subprocess.PIPE,
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, start_new_session=True)
     try:
-        shown = b""
-        while b"Backspace - Yes" not in shown:
-            part = child.stdout.read1(4096)
-            assert part, shown
-            shown += part
+        read_until(child.stdout, b"Backspace - Yes")
         saved = b"Sub other\n"
         (game.cwd / "filelist.new").write_bytes(saved)
         os.replace(game.cwd / "filelist.new", game.cwd / "filelist.txt")
