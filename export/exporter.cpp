@@ -12,12 +12,13 @@
 namespace {
 
 constexpr char outsideRefusal[] = "it is outside the current folder";
+constexpr char notRegularRefusal[] = "it is not a regular file";
 
 const char* refusalOfPlace(const SystemPath& outputPath) {
     switch (placeOfOutput(outputPath)) {
     case OutputPlace::outside: return outsideRefusal;
     case OutputPlace::device: return "it names a device";
-    case OutputPlace::notRegular: return "it is not a regular file";
+    case OutputPlace::notRegular: return notRegularRefusal;
     case OutputPlace::inside: break;
     }
     return nullptr;
@@ -52,11 +53,13 @@ void ProtectedFiles::add(const TextStream& stream, const SystemPath& name) {
     names_.push_back(name);
 }
 
-bool ProtectedFiles::hold(const FileId& file) const {
+bool ProtectedFiles::hold(const FileStatus& file, const SystemPath& openedAs) const {
     for (const FileId& id : opened_)
-        if (id == file) return true;
-    for (const SystemPath& name : names_)
-        if (pathIs(system_, name, file)) return true;
+        if (id == file.id) return true;
+    for (const SystemPath& name : names_) {
+        if (file.links == 1 && namesNeverMeet(name, openedAs)) continue;
+        if (pathIs(system_, name, file.id)) return true;
+    }
     return false;
 }
 
@@ -71,14 +74,20 @@ bool Exporter::exportFile(const apstring& folder, const apstring& name) {
 
     TextStream input(job.inputPath, system_);
     openInput(job, input);
-    FileHandle newFile = noFile;
-    if (!createOutput(job, input, newFile)) return finish(job);
+    FileHandle outputFile = noFile;
+    if (!createOutput(job, input, outputFile)) return finish(job);
     if (!job.opened) job.problems.add("cannot open", job.inputPath, errorText(job.openError));
-    TextWriter output = newFile != noFile ? TextWriter(newFile, system_) : TextWriter(job.outputPath, system_);
+    TextWriter output = outputFile != noFile ? TextWriter(outputFile, system_) : TextWriter(job.outputPath, system_);
     job.created = output.error() == 0;
     if (!job.created) job.problems.add("cannot create", job.outputName, errorText(output.error()));
 
-    probe(job, input);
+    const bool binary = probe(input);
+    if (binary && convertedTextIsOutput(job)) {
+        job.problems.add("will not write", job.outputName, readRefusal);
+        return finish(job);  // both files are closed as they are
+    }
+    emptyOutput(job, output);
+    if (binary) job.opened = convert(job, input);
     scan(job, input, output);
     closeAndClean(job, input, output);
     return finish(job);
@@ -106,6 +115,7 @@ void Exporter::announce(const ExportJob& job) {
 // names a device would read the console or a port.
 bool Exporter::refusedBeforeOpening(ExportJob& job) {
     if (namesDevice(job.inputPath)) job.problems.add("will not read", job.inputPath, "it names a device");
+    if (placedWhenOpened(job.outputPath)) return job.problems.any();
     if (const char* refusal = refusalOfPlace(job.outputPath))
         job.problems.add("will not write", job.outputName, refusal);
     return job.problems.any();
@@ -127,31 +137,78 @@ void Exporter::openInput(ExportJob& job, TextStream& input) {
     job.openError = isMissingFile(input.error()) && unreadFolder != 0 ? unreadFolder : input.error();
 }
 
-// The output is created (or emptied) before anything of the input is
-// known, whether or not the input could be opened. A file made new cannot
-// be one the run reads; one that exists is looked at first. output is the
-// file made new, or noFile when an existing one is to be emptied.
+// The output is opened before anything of the input is known, whether or
+// not the input could be opened. A file made new cannot be one the run
+// reads. One that exists is opened as it is and told by what it is once
+// open; it is emptied only after the probe, once the converter is known
+// not to write into it. output is the file opened, or noFile when the
+// output is to be created by its name.
 bool Exporter::createOutput(ExportJob& job, const TextStream& input, FileHandle& output) {
     output = noFile;
-    const int newError = system_.createNewFile(job.outputPath, output);
-    if (!isExistingFile(newError)) return true;
-    if (takenByLinkToNothing(job.outputPath)) {
-        job.problems.add("will not write", job.outputName, outsideRefusal);
+    const int existingError = system_.openExistingForWriting(job.outputPath, output);
+    if (existingError == 0) return openedOutputMayBeWritten(job, input, output);
+    if (isMissingFile(existingError) && !isExistingFile(system_.createNewFile(job.outputPath, output)))
+        return true;  // made new, or creating it by name says why not
+    return outputMayBeWrittenByName(job, input);
+}
+
+// No regular file, or a file the run reads, is refused untouched.
+bool Exporter::openedOutputMayBeWritten(ExportJob& job, const TextStream& input, FileHandle& output) {
+    FileStatus status;
+    if (system_.statusOf(output, status) != 0) {
+        system_.closeFile(output);
+        output = noFile;
+        return outputMayBeWrittenByName(job, input);
+    }
+    const char* refusal = nullptr;
+    if (!status.regular) refusal = notRegularRefusal;
+    else if (protectedFiles_.hold(status, job.outputPath) || isOpenIn(input, status.id)) refusal = readRefusal;
+    if (refusal != nullptr) {
+        system_.closeFile(output);
+        output = noFile;
+        job.problems.add("will not write", job.outputName, refusal);
         return false;
     }
-    if (outputIsRead(job, input)) {
-        job.problems.add("will not write", job.outputName, readRefusal);
-        return false;
-    }
+    job.openedAsItIs = true;
+    job.existingOutput = status;
     return true;
 }
 
-void Exporter::probe(ExportJob& job, TextStream& input) {
+// An output the open could not take as it was: a link (which POSIX opens
+// only by following it), a link that leads nowhere (which Wine shows as a
+// taken name that opens nothing), or a name that is no regular file. It is
+// placed and checked where its name leads, and created by that name.
+bool Exporter::outputMayBeWrittenByName(ExportJob& job, const TextStream& input) {
+    const char* refusal = placedWhenOpened(job.outputPath) ? refusalOfPlace(job.outputPath) : nullptr;
+    if (refusal == nullptr && takenByLinkToNothing(job.outputPath)) refusal = outsideRefusal;
+    if (refusal == nullptr && outputIsRead(job, input)) refusal = readRefusal;
+    if (refusal == nullptr) return true;
+    job.problems.add("will not write", job.outputName, refusal);
+    return false;
+}
+
+bool Exporter::probe(TextStream& input) {
     apstring probe;
     char c;
     for (int i = 0; i < 4; ++i)
         if (input.getSkippingWhitespace(c)) probe.append(c);
-    if (probe == "BINI") job.opened = convert(job, input);
+    return probe == "BINI";
+}
+
+// The converter's text is looked for where it will write it. An output
+// created by its name was checked for it then; one made new is no file the
+// converter could write yet, and the check after converting finds a link
+// made to it.
+bool Exporter::convertedTextIsOutput(const ExportJob& job) const {
+    return job.openedAsItIs && pathIs(system_, convertedTextPath(job.inputPath), job.existingOutput.id);
+}
+
+void Exporter::emptyOutput(ExportJob& job, TextWriter& output) {
+    if (!job.openedAsItIs || job.existingOutput.size == 0) return;
+    if (const int error = output.empty(); error != 0) {
+        job.created = false;
+        job.problems.add("cannot create", job.outputName, errorText(error));
+    }
 }
 
 void Exporter::scan(ExportJob& job, TextStream& input, TextWriter& output) {
@@ -165,13 +222,12 @@ void Exporter::scan(ExportJob& job, TextStream& input, TextWriter& output) {
 // converted text is looked for where the converter will write it, and the
 // text it writes is checked again once it is open.
 bool Exporter::outputIsRead(const ExportJob& job, const TextStream& input) const {
-    FileId output;
-    if (system_.identityOfPath(job.outputPath, output) != 0) return false;  // not there: nothing to lose
-    return protectedFiles_.hold(output) || isOpenIn(input, output) || pathIs(system_, convertedTextPath(job.inputPath), output);
+    FileStatus output;  // how many names lead to it is not known
+    if (system_.identityOfPath(job.outputPath, output.id) != 0) return false;  // not there: nothing to lose
+    return protectedFiles_.hold(output, job.outputPath) || isOpenIn(input, output.id) ||
+           pathIs(system_, convertedTextPath(job.inputPath), output.id);
 }
 
-// The converter's text in place of the binary file; false when it cannot
-// be read.
 bool Exporter::convert(ExportJob& job, TextStream& input) {
     const bool opened = convertBinaryIni(input, job.inputPath, job.problems, console_, system_);
     // Only a link could make the converter's new file the output.

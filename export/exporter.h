@@ -27,7 +27,11 @@ public:
     // Standard input, when it is a file, is protected from the start.
     explicit ProtectedFiles(System& system);
     void add(const TextStream& stream, const SystemPath& name);
-    bool hold(const FileId& file) const;
+    // Whether file, opened by the name openedAs in the current folder, is
+    // one of them. A file with one name cannot be what another name leads
+    // to: where the names are told apart without looking, that look is
+    // spared. file.links is 0 when the count is not known.
+    bool hold(const FileStatus& file, const SystemPath& openedAs) const;
 
 private:
     System& system_;
@@ -46,6 +50,8 @@ struct ExportJob {
     bool opened = false;    // the input could be opened (and, if binary, converted)
     int openError = 0;      // why not
     bool created = false;   // the output could be created
+    bool openedAsItIs = false;  // the output existed and was opened without being emptied yet
+    FileStatus existingOutput;  // what it was then
     Problems problems;
 };
 
@@ -72,11 +78,21 @@ public:
     // Opens the input, retrying a missing one with its names looked up
     // ignoring case; says in job whether it opened, and why not.
     void openInput(ExportJob& job, TextStream& input);
-    // Creates (or empties) the output; false when it is refused.
+    // Opens the output, creating it or taking an existing one as it is;
+    // false when it is refused.
     bool createOutput(ExportJob& job, const TextStream& input, FileHandle& output);
-    // Reads the first four non-whitespace characters; a binary file goes
-    // through the converter, and the scan starts behind them otherwise.
-    void probe(ExportJob& job, TextStream& input);
+    // Reads the first four non-whitespace characters: true for a binary
+    // file, which goes through the converter; the scan of a text file
+    // starts behind them.
+    static bool probe(TextStream& input);
+    // Whether the converter would write its text into the existing output
+    // (a link makes them one file), which is then refused untouched.
+    bool convertedTextIsOutput(const ExportJob& job) const;
+    // Empties an existing output opened as it was, if it holds anything.
+    void emptyOutput(ExportJob& job, TextWriter& output);
+    // The converter's text in place of the binary file; false when it
+    // cannot be read.
+    bool convert(ExportJob& job, TextStream& input);
     void scan(ExportJob& job, TextStream& input, TextWriter& output);
     void closeAndClean(ExportJob& job, TextStream& input, TextWriter& output);
     bool finish(const ExportJob& job);
@@ -86,8 +102,9 @@ public:
     int failureCount() const { return failureCount_; }
 
 private:
+    bool openedOutputMayBeWritten(ExportJob& job, const TextStream& input, FileHandle& output);
+    bool outputMayBeWrittenByName(ExportJob& job, const TextStream& input);
     bool outputIsRead(const ExportJob& job, const TextStream& input) const;
-    bool convert(ExportJob& job, TextStream& input);
 
     SystemPath dataRoot_;
     PathMap& paths_;

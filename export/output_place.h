@@ -18,6 +18,12 @@ enum class OutputPlace {
 };
 OutputPlace placeOfOutput(const SystemPath& path);
 
+// True when the output needs no placing before it is opened, because the
+// open itself tells what placeOfOutput would: on POSIX, a name in the
+// current folder, which is opened without following a link and looked at
+// once open. Never on Windows, where names of devices must not be opened.
+bool placedWhenOpened(const SystemPath& path);
+
 // For an output whose name the system reports as taken when the output is
 // created: true when the name still opens no file, a link that leads
 // nowhere, which placeOfOutput could not place because the system hides

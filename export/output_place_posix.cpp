@@ -84,6 +84,10 @@ OutputPlace placeOfOutput(const SystemPath& path) {
     return OutputPlace::inside;
 }
 
+bool placedWhenOpened(const SystemPath& path) {
+    return !path.holdsNul() && path.bytes().find('/') == std::string::npos;
+}
+
 bool takenByLinkToNothing(const SystemPath&) { return false; }
 
 // Every name is a file's: devices have paths of their own under /dev.

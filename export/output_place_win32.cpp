@@ -97,6 +97,8 @@ OutputPlace placeOfOutput(const SystemPath& path) {
     }
 }
 
+bool placedWhenOpened(const SystemPath&) { return false; }
+
 bool takenByLinkToNothing(const SystemPath& path) {
     FileId id;
     return isMissingFile(identityOfPath(path, id));

@@ -26,6 +26,19 @@ int FailingSystem::createForWriting(const SystemPath& path, FileHandle& file) {
     return System::createForWriting(path, file);
 }
 
+int FailingSystem::openExistingForWriting(const SystemPath& path, FileHandle& file) {
+    if (failsNow(Call::openExistingForWriting)) {
+        file = noFile;
+        return error_;
+    }
+    return System::openExistingForWriting(path, file);
+}
+
+int FailingSystem::emptyFile(FileHandle file) {
+    if (failsNow(Call::emptyFile)) return error_;
+    return System::emptyFile(file);
+}
+
 std::ptrdiff_t FailingSystem::readFile(FileHandle file, char* buffer, std::size_t size, int& error) {
     if (failsNow(Call::readFile)) {
         error = error_;

@@ -22,6 +22,12 @@ int checkFolder(const SystemPath& path);
 int openForReading(const SystemPath& path, FileHandle& file);  // never creates
 int createForWriting(const SystemPath& path, FileHandle& file);  // empties an existing file
 int createNewFile(const SystemPath& path, FileHandle& file);  // fails when the file exists
+// Opens an existing file for writing as it is: never creates, never
+// empties. Where the system has symbolic links, a link as the last step is
+// not followed but is an error; opening never waits for a FIFO's reader.
+int openExistingForWriting(const SystemPath& path, FileHandle& file);
+// Empties a file opened for writing, before anything is written to it.
+int emptyFile(FileHandle file);
 int writeFile(FileHandle file, const char* bytes, std::size_t size);  // all of it, or an error
 int closeFile(FileHandle file);
 int removeFile(const SystemPath& path);
@@ -50,6 +56,23 @@ struct FileId {
 // 0 and the file's identity, or the system's error code.
 int identityOf(FileHandle file, FileId& id);
 int identityOfPath(const SystemPath& path, FileId& id);  // follows links
+
+// What an open file is: its identity, its size, how many names (hard
+// links) lead to it, and whether it is a regular file rather than a
+// folder, a FIFO, a device or a socket.
+struct FileStatus {
+    FileId id;
+    std::uint64_t size = 0;
+    std::uint64_t links = 0;
+    bool regular = false;
+};
+int statusOf(FileHandle file, FileStatus& status);
+
+// True when a and b, two names in the current folder, are told apart by
+// name alone: a file with one name (one link) cannot be opened by both.
+// Names that a folder ignoring case could take for one are never told
+// apart, nor, on Windows, are any two (short names, trailing dots).
+bool namesNeverMeet(const SystemPath& a, const SystemPath& b);
 
 // 0, or the system's "too long" error when path is longer than the system
 // (and the programs it runs) take.

@@ -53,6 +53,19 @@ int createNewFile(const SystemPath& path, FileHandle& file) {
     return openPath(path, O_WRONLY | O_CREAT | O_EXCL, file);
 }
 
+// O_NONBLOCK only matters at the open: a FIFO without a reader fails
+// (ENXIO) instead of holding the run; regular files ignore the flag.
+int openExistingForWriting(const SystemPath& path, FileHandle& file) {
+    return openPath(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, file);
+}
+
+int emptyFile(FileHandle file) {
+    int result;
+    do result = ::ftruncate(static_cast<int>(file), 0);
+    while (result != 0 && errno == EINTR);
+    return result == 0 ? 0 : errno;
+}
+
 std::ptrdiff_t readFile(FileHandle file, char* buffer, std::size_t size, int& error) {
     const int fd = static_cast<int>(file);
     for (;;) {
@@ -121,11 +134,37 @@ FileId identityFrom(const struct stat& status) {
 
 }  // namespace
 
-int identityOf(FileHandle file, FileId& id) {
+int statusOf(FileHandle file, FileStatus& fileStatus) {
     struct stat status {};
     if (::fstat(static_cast<int>(file), &status) != 0) return errno;
-    id = identityFrom(status);
+    fileStatus.id = identityFrom(status);
+    fileStatus.size = static_cast<std::uint64_t>(status.st_size);
+    fileStatus.links = static_cast<std::uint64_t>(status.st_nlink);
+    fileStatus.regular = S_ISREG(status.st_mode);
     return 0;
+}
+
+// A folder may fold case (a case-insensitive mount, a casefold folder),
+// by ASCII's rules or by Unicode's: names that differ only in ASCII case,
+// or hold any other byte, may be one name there.
+bool namesNeverMeet(const SystemPath& a, const SystemPath& b) {
+    const std::string& left = a.bytes();
+    const std::string& right = b.bytes();
+    const auto plainAscii = [](const std::string& name) {
+        return std::none_of(name.begin(), name.end(),
+                            [](char c) { return c == '/' || c == '\0' || static_cast<unsigned char>(c) >= 0x80; });
+    };
+    if (!plainAscii(left) || !plainAscii(right)) return false;
+    const auto folded = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return !std::equal(left.begin(), left.end(), right.begin(), right.end(),
+                       [&](char l, char r) { return folded(l) == folded(r); });
+}
+
+int identityOf(FileHandle file, FileId& id) {
+    FileStatus status;
+    const int error = statusOf(file, status);
+    if (error == 0) id = status.id;
+    return error;
 }
 
 int identityOfPath(const SystemPath& path, FileId& id) {

@@ -64,6 +64,19 @@ int createNewFile(const SystemPath& path, FileHandle& file) {
     return openPath(path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW, file);
 }
 
+// Links are followed: the output's place is told by its final path before
+// it is opened (export/output_place_win32.cpp).
+int openExistingForWriting(const SystemPath& path, FileHandle& file) {
+    return openPath(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING, file);
+}
+
+int emptyFile(FileHandle file) {
+    const LARGE_INTEGER start{};
+    if (!::SetFilePointerEx(handleOf(file), start, nullptr, FILE_BEGIN) || !::SetEndOfFile(handleOf(file)))
+        return static_cast<int>(::GetLastError());
+    return 0;
+}
+
 std::ptrdiff_t readFile(FileHandle file, char* buffer, std::size_t size, int& error) {
     DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
     // A console's lines are read by their owner (terminal.h).
@@ -114,12 +127,27 @@ bool standardOutputIsTerminal() {
     return ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
 }
 
-int identityOf(FileHandle file, FileId& id) {
+int statusOf(FileHandle file, FileStatus& status) {
     BY_HANDLE_FILE_INFORMATION information;
     if (!::GetFileInformationByHandle(handleOf(file), &information)) return static_cast<int>(::GetLastError());
-    id.volume = information.dwVolumeSerialNumber;
-    id.index = std::uint64_t{information.nFileIndexHigh} << 32 | information.nFileIndexLow;
+    status.id.volume = information.dwVolumeSerialNumber;
+    status.id.index = std::uint64_t{information.nFileIndexHigh} << 32 | information.nFileIndexLow;
+    status.size = std::uint64_t{information.nFileSizeHigh} << 32 | information.nFileSizeLow;
+    status.links = information.nNumberOfLinks;
+    status.regular = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+                     ::GetFileType(handleOf(file)) == FILE_TYPE_DISK;
     return 0;
+}
+
+// Short names ("FILELI~1.TXT"), trailing dots and spaces and streams give
+// one file many spellings: no two names are told apart without looking.
+bool namesNeverMeet(const SystemPath&, const SystemPath&) { return false; }
+
+int identityOf(FileHandle file, FileId& id) {
+    FileStatus status;
+    const int error = statusOf(file, status);
+    if (error == 0) id = status.id;
+    return error;
 }
 
 int identityOfPath(const SystemPath& path, FileId& id) {

@@ -3,6 +3,10 @@
 int System::openForReading(const SystemPath& path, FileHandle& file) { return ::openForReading(path, file); }
 int System::createNewFile(const SystemPath& path, FileHandle& file) { return ::createNewFile(path, file); }
 int System::createForWriting(const SystemPath& path, FileHandle& file) { return ::createForWriting(path, file); }
+int System::openExistingForWriting(const SystemPath& path, FileHandle& file) {
+    return ::openExistingForWriting(path, file);
+}
+int System::emptyFile(FileHandle file) { return ::emptyFile(file); }
 
 std::ptrdiff_t System::readFile(FileHandle file, char* buffer, std::size_t size, int& error) {
     return ::readFile(file, buffer, size, error);
@@ -18,6 +22,7 @@ ProgramEnd System::runProgram(const char* program, const SystemPath& argument, c
 
 int System::identityOf(FileHandle file, FileId& id) { return ::identityOf(file, id); }
 int System::identityOfPath(const SystemPath& path, FileId& id) { return ::identityOfPath(path, id); }
+int System::statusOf(FileHandle file, FileStatus& status) { return ::statusOf(file, status); }
 int System::checkPathLength(const SystemPath& path) { return ::checkPathLength(path); }
 int System::checkFolder(const SystemPath& path) { return ::checkFolder(path); }
 int System::readFolder(const SystemPath& folder, std::vector<std::string>& names) {

@@ -25,6 +25,8 @@ public:
     virtual int openForReading(const SystemPath& path, FileHandle& file);
     virtual int createNewFile(const SystemPath& path, FileHandle& file);
     virtual int createForWriting(const SystemPath& path, FileHandle& file);
+    virtual int openExistingForWriting(const SystemPath& path, FileHandle& file);
+    virtual int emptyFile(FileHandle file);
     virtual std::ptrdiff_t readFile(FileHandle file, char* buffer, std::size_t size, int& error);
     virtual int writeFile(FileHandle file, const char* bytes, std::size_t size);
     virtual int closeFile(FileHandle file);
@@ -33,6 +35,7 @@ public:
     // What tells files apart, and the looks at names.
     virtual int identityOf(FileHandle file, FileId& id);
     virtual int identityOfPath(const SystemPath& path, FileId& id);
+    virtual int statusOf(FileHandle file, FileStatus& status);
     virtual int checkPathLength(const SystemPath& path);
     virtual int checkFolder(const SystemPath& path);
     virtual int readFolder(const SystemPath& folder, std::vector<std::string>& names);

@@ -157,6 +157,11 @@ TextWriter::TextWriter(FileHandle file, System& system)
 
 TextWriter::~TextWriter() { close(); }
 
+int TextWriter::empty() {
+    if (error_ == 0) error_ = system_->emptyFile(file_);
+    return error_;
+}
+
 void TextWriter::put(const char* bytes, std::size_t size) {
     while (size > 0 && error_ == 0) {
         if (used_ == blockSize) flushBlock();

@@ -145,6 +145,9 @@ public:
         }
     }
     void endLine() { writeRun("\r\n", 2); }
+    // Empties a file opened as it was, before anything is written: 0, or
+    // the error, after which nothing more is written.
+    int empty();
     // Writes out what is buffered and closes: 0, or the first error the
     // writer met (its create, a write, the close).
     int close();

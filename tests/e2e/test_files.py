@@ -178,10 +178,12 @@ def test_standard_input_that_is_a_file_is_not_written(game):
     assert answers.read_bytes() == typed
 
 
-def test_list_saved_again_while_the_program_waits_is_not_written(game, brannoway):
+@pytest.mark.parametrize("typed", [b"filelist", b"linked"], ids=["by its name", "by a hard link"])
+def test_list_saved_again_while_the_program_waits_is_not_written(game, brannoway, typed):
     """An editor saves by writing a new file and renaming it over the old:
-    the list's name then names a file the program never opened."""
-    game.ini("Sub", "filelist", b"[Item]\nnickname = never\n")
+    the list's name then names a file the program never opened, and so
+    does any hard link made to that file."""
+    game.ini("Sub", typed.decode(), b"[Item]\nnickname = never\n")
     game.filelist(b"")
     env = {**os.environ, **game.env_vars}
     env.pop("WINEPATH", None)
@@ -192,12 +194,13 @@ def test_list_saved_again_while_the_program_waits_is_not_written(game, brannoway
         saved = b"Sub other\n"
         (game.cwd / "filelist.new").write_bytes(saved)
         os.replace(game.cwd / "filelist.new", game.cwd / "filelist.txt")
-        _, errors = child.communicate(b"\b" + game.folder(b"Sub") + b"\nfilelist\n\n", timeout=60)
+        os.link(game.cwd / "filelist.txt", game.cwd / "linked.txt")
+        _, errors = child.communicate(b"\b" + game.folder(b"Sub") + b"\n" + typed + b"\n\n", timeout=60)
     finally:
         child.kill()
     if WINE:
         errors = from_text_mode(errors)
-    assert errors == refused(game, b"filelist.txt", READING) + failed_count(1, 1)
+    assert errors == refused(game, typed + b".txt", READING) + failed_count(1, 1)
     assert child.returncode == 2
     assert (game.cwd / "filelist.txt").read_bytes() == saved
 
@@ -280,16 +283,22 @@ def test_symbolic_links_staying_inside_keep_working(game, name, written):
 
 
 @native_only
-@pytest.mark.parametrize("kind", ["fifo", "socket"])
-def test_output_that_is_no_regular_file_is_refused_without_opening(game, kind):
+@pytest.mark.parametrize("kind", ["fifo", "fifo with a reader", "socket"])
+def test_output_that_is_no_regular_file_is_refused_unwritten(game, kind):
     game.ini("Sub", "items", b"[Item]\nnickname = a\n")
     game.filelist(game.folder(b"Sub") + b" items\n")
     path = game.cwd / "items.txt"
-    if kind == "fifo":
+    reader = None
+    if kind.startswith("fifo"):
         os.mkfifo(path)
+        if kind == "fifo with a reader":
+            reader = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
     else:
         listener = socket.socket(socket.AF_UNIX)
         listener.bind(str(path))
     result = game.run(timeout=20)  # opening a FIFO for writing would wait for a reader
     assert result.stderr == refused(game, b"items.txt", b"it is not a regular file") + failed_count(1, 1)
     assert result.returncode == 2
+    if reader is not None:
+        assert os.read(reader, 100) == b""  # nothing was written into it
+        os.close(reader)

@@ -38,7 +38,7 @@ TEST(ExporterFailures, EachFileCallThatFailsIsReportedOnce) {
     const std::vector<FileCase> cases = {
         {"input not opened", Call::openForReading, 1, false, line("cannot open", input, reason), ""},
         {"input not read", Call::readFile, 1, false, line("cannot read", input, reason), ""},
-        {"existing output not emptied", Call::createForWriting, 1, true, line("cannot create", "items.txt", reason),
+        {"existing output not emptied", Call::emptyFile, 1, true, line("cannot create", "items.txt", reason),
          "from an earlier run\r\n"},
         {"output not written", Call::writeFile, 1, false, line("cannot write", "items.txt", reason), ""},
         // The input is closed first; then the output, whose close says
@@ -56,6 +56,20 @@ TEST(ExporterFailures, EachFileCallThatFailsIsReportedOnce) {
         EXPECT_EQ(e.err, c.problem) << c.name;
         EXPECT_EQ(readBytes("items.txt"), c.written) << c.name;
     }
+}
+
+// An existing output that cannot be opened as it is (a link on POSIX, or
+// any other refusal) is checked and written by its name instead.
+TEST(ExporterFailures, ExistingOutputNotOpenedAsItIsIsWrittenByName) {
+    ScratchDir dir;
+    writeBytes("data/Sub/items.ini", textIni);
+    writeBytes("items.txt", "from an earlier run, longer than what replaces it\r\n");
+    FailingSystem system(Call::openExistingForWriting, 1, failure);
+    const Export e = runExport("Sub", "items", system);
+    EXPECT_TRUE(e.ok);
+    EXPECT_EQ(e.err, "");
+    EXPECT_EQ(readBytes("items.txt"), "a\r\nb\r\n");
+    EXPECT_EQ(system.calls(Call::createForWriting), 1);
 }
 
 TEST(ExporterFailures, ClosingTheInputIsNoProblem) {

@@ -7,6 +7,10 @@
 
 #include "test_support.h"
 #include "text/apstring.h"
+#include "text/console_output.h"
+#include "text/path_map.h"
+#include "text/system.h"
+#include "text/textstream.h"
 
 // The unit tests' data root is "data\", below the scratch directory.
 
@@ -114,6 +118,37 @@ TEST(ExportFile, EmptyFolderAndNameAreUsedAsGiven) {
     runExport("Sub", "");
     EXPECT_EQ(readBytes(" items.txt"), "spaced\r\n");
     EXPECT_EQ(readBytes(".txt"), "unnamed\r\n");
+}
+
+// The steps one by one: an existing output is opened as it is, and only
+// emptied once the probe has shown that no converter will write into it.
+TEST(ExportSteps, ExistingOutputIsKeptUntilItIsEmptied) {
+    ScratchDir dir;
+    writeBytes("data/Sub/items.ini", "[Item]\nnickname = a\n");
+    writeBytes("items.txt", "from an earlier run\r\n");
+    System& system = theSystem();
+    ConsoleOutput console = ConsoleOutput::capturing();
+    const ProtectedFiles none(system);
+    PathMap paths(system);
+    Exporter exporter(paths.map("data\\"), paths, console, none, system);
+
+    ExportJob job = exporter.jobFor("Sub", "items");
+    TextStream input(job.inputPath, system);
+    exporter.openInput(job, input);
+    ASSERT_TRUE(job.opened);
+    FileHandle file = noFile;
+    ASSERT_TRUE(exporter.createOutput(job, input, file));
+    ASSERT_NE(file, noFile);
+    TextWriter output(file, system);
+    EXPECT_EQ(readBytes("items.txt"), "from an earlier run\r\n");
+    EXPECT_FALSE(Exporter::probe(input));
+    EXPECT_FALSE(exporter.convertedTextIsOutput(job));
+    exporter.emptyOutput(job, output);
+    EXPECT_EQ(readBytes("items.txt"), "");
+    exporter.scan(job, input, output);
+    exporter.closeAndClean(job, input, output);
+    EXPECT_TRUE(exporter.finish(job));
+    EXPECT_EQ(readBytes("items.txt"), "a\r\n");
 }
 
 }  // namespace
