@@ -50,15 +50,15 @@ ProtectedFiles::ProtectedFiles(System& system) : system_(system) {
 void ProtectedFiles::add(const TextStream& stream, const SystemPath& name) {
     FileId id;
     if (stream.identity(id) == 0) opened_.push_back(id);
-    names_.push_back(name);
+    names_.push_back({name, system_.mayBeLink(name)});
 }
 
 bool ProtectedFiles::hold(const FileStatus& file, const SystemPath& openedAs) const {
     for (const FileId& id : opened_)
         if (id == file.id) return true;
-    for (const SystemPath& name : names_) {
-        if (file.links == 1 && namesNeverMeet(name, openedAs)) continue;
-        if (pathIs(system_, name, file.id)) return true;
+    for (const Name& name : names_) {
+        if (file.links == 1 && !name.mayBeLink && namesNeverMeet(name.path, openedAs)) continue;
+        if (pathIs(system_, name.path, file.id)) return true;
     }
     return false;
 }
@@ -204,7 +204,7 @@ bool Exporter::convertedTextIsOutput(const ExportJob& job) const {
 }
 
 void Exporter::emptyOutput(ExportJob& job, TextWriter& output) {
-    if (!job.openedAsItIs || job.existingOutput.size == 0) return;
+    if (!job.openedAsItIs) return;
     if (const int error = output.empty(); error != 0) {
         job.created = false;
         job.problems.add("cannot create", job.outputName, errorText(error));

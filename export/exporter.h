@@ -27,16 +27,23 @@ public:
     // Standard input, when it is a file, is protected from the start.
     explicit ProtectedFiles(System& system);
     void add(const TextStream& stream, const SystemPath& name);
-    // Whether file, opened by the name openedAs in the current folder, is
-    // one of them. A file with one name cannot be what another name leads
-    // to: where the names are told apart without looking, that look is
-    // spared. file.links is 0 when the count is not known.
+    // Whether file, opened by the name openedAs in the current folder
+    // without following a link, is one of them. A file with one name is
+    // not what another name, which is no link, leads to: where the names
+    // are told apart without looking, that look is spared. file.links is
+    // 0 when the count is not known.
     bool hold(const FileStatus& file, const SystemPath& openedAs) const;
 
 private:
+    // A protected name, and whether it was a link when the run began (a
+    // link's target may be saved again under a name of its own).
+    struct Name {
+        SystemPath path;
+        bool mayBeLink;
+    };
     System& system_;
     std::vector<FileId> opened_;
-    std::vector<SystemPath> names_;
+    std::vector<Name> names_;
 };
 
 // The paths of one export and what became of it.
@@ -88,7 +95,7 @@ public:
     // Whether the converter would write its text into the existing output
     // (a link makes them one file), which is then refused untouched.
     bool convertedTextIsOutput(const ExportJob& job) const;
-    // Empties an existing output opened as it was, if it holds anything.
+    // Empties an existing output opened as it was.
     void emptyOutput(ExportJob& job, TextWriter& output);
     // The converter's text in place of the binary file; false when it
     // cannot be read.

@@ -26,7 +26,8 @@ int createNewFile(const SystemPath& path, FileHandle& file);  // fails when the 
 // empties. Where the system has symbolic links, a link as the last step is
 // not followed but is an error; opening never waits for a FIFO's reader.
 int openExistingForWriting(const SystemPath& path, FileHandle& file);
-// Empties a file opened for writing, before anything is written to it.
+// Empties a file opened for writing, before anything is written to it,
+// and marks it written then, as an open that empties it would.
 int emptyFile(FileHandle file);
 int writeFile(FileHandle file, const char* bytes, std::size_t size);  // all of it, or an error
 int closeFile(FileHandle file);
@@ -57,21 +58,26 @@ struct FileId {
 int identityOf(FileHandle file, FileId& id);
 int identityOfPath(const SystemPath& path, FileId& id);  // follows links
 
-// What an open file is: its identity, its size, how many names (hard
-// links) lead to it, and whether it is a regular file rather than a
-// folder, a FIFO, a device or a socket.
+// What an open file is: its identity, how many names (hard links) lead
+// to it, and whether it is a regular file rather than a folder, a FIFO, a
+// device or a socket.
 struct FileStatus {
     FileId id;
-    std::uint64_t size = 0;
     std::uint64_t links = 0;
     bool regular = false;
 };
 int statusOf(FileHandle file, FileStatus& status);
 
+// False only when the last step of path was looked at and is no symbolic
+// link (on Windows, no reparse point).
+bool mayBeLink(const SystemPath& path);
+
 // True when a and b, two names in the current folder, are told apart by
-// name alone: a file with one name (one link) cannot be opened by both.
-// Names that a folder ignoring case could take for one are never told
-// apart, nor, on Windows, are any two (short names, trailing dots).
+// name alone: then a file with one name (one hard link) that one of them
+// opens without following a link is not the file the other names, unless
+// the other is a symbolic link. Names that a folder ignoring case could
+// take for one are never told apart, nor, on Windows, are any two (short
+// names, trailing dots).
 bool namesNeverMeet(const SystemPath& a, const SystemPath& b);
 
 // 0, or the system's "too long" error when path is longer than the system

@@ -138,10 +138,14 @@ int statusOf(FileHandle file, FileStatus& fileStatus) {
     struct stat status {};
     if (::fstat(static_cast<int>(file), &status) != 0) return errno;
     fileStatus.id = identityFrom(status);
-    fileStatus.size = static_cast<std::uint64_t>(status.st_size);
     fileStatus.links = static_cast<std::uint64_t>(status.st_nlink);
     fileStatus.regular = S_ISREG(status.st_mode);
     return 0;
+}
+
+bool mayBeLink(const SystemPath& path) {
+    struct stat status {};
+    return refusal(path) != 0 || ::lstat(path.c_str(), &status) != 0 || S_ISLNK(status.st_mode);
 }
 
 // A folder may fold case (a case-insensitive mount, a casefold folder),

@@ -70,9 +70,14 @@ int openExistingForWriting(const SystemPath& path, FileHandle& file) {
     return openPath(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING, file);
 }
 
+// An empty file's end set where it is need not change its time: the time
+// is set too.
 int emptyFile(FileHandle file) {
     const LARGE_INTEGER start{};
-    if (!::SetFilePointerEx(handleOf(file), start, nullptr, FILE_BEGIN) || !::SetEndOfFile(handleOf(file)))
+    FILETIME now;
+    ::GetSystemTimeAsFileTime(&now);
+    if (!::SetFilePointerEx(handleOf(file), start, nullptr, FILE_BEGIN) || !::SetEndOfFile(handleOf(file)) ||
+        !::SetFileTime(handleOf(file), nullptr, nullptr, &now))
         return static_cast<int>(::GetLastError());
     return 0;
 }
@@ -132,11 +137,17 @@ int statusOf(FileHandle file, FileStatus& status) {
     if (!::GetFileInformationByHandle(handleOf(file), &information)) return static_cast<int>(::GetLastError());
     status.id.volume = information.dwVolumeSerialNumber;
     status.id.index = std::uint64_t{information.nFileIndexHigh} << 32 | information.nFileIndexLow;
-    status.size = std::uint64_t{information.nFileSizeHigh} << 32 | information.nFileSizeLow;
     status.links = information.nNumberOfLinks;
     status.regular = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
                      ::GetFileType(handleOf(file)) == FILE_TYPE_DISK;
     return 0;
+}
+
+bool mayBeLink(const SystemPath& path) {
+    std::wstring wide;
+    if (widePath(path, wide) != 0) return true;
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
 // Short names ("FILELI~1.TXT"), trailing dots and spaces and streams give

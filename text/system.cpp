@@ -23,6 +23,7 @@ ProgramEnd System::runProgram(const char* program, const SystemPath& argument, c
 int System::identityOf(FileHandle file, FileId& id) { return ::identityOf(file, id); }
 int System::identityOfPath(const SystemPath& path, FileId& id) { return ::identityOfPath(path, id); }
 int System::statusOf(FileHandle file, FileStatus& status) { return ::statusOf(file, status); }
+bool System::mayBeLink(const SystemPath& path) { return ::mayBeLink(path); }
 int System::checkPathLength(const SystemPath& path) { return ::checkPathLength(path); }
 int System::checkFolder(const SystemPath& path) { return ::checkFolder(path); }
 int System::readFolder(const SystemPath& folder, std::vector<std::string>& names) {

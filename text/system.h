@@ -36,6 +36,7 @@ public:
     virtual int identityOf(FileHandle file, FileId& id);
     virtual int identityOfPath(const SystemPath& path, FileId& id);
     virtual int statusOf(FileHandle file, FileStatus& status);
+    virtual bool mayBeLink(const SystemPath& path);
     virtual int checkPathLength(const SystemPath& path);
     virtual int checkFolder(const SystemPath& path);
     virtual int readFolder(const SystemPath& folder, std::vector<std::string>& names);

@@ -178,13 +178,19 @@ def test_standard_input_that_is_a_file_is_not_written(game):
     assert answers.read_bytes() == typed
 
 
-@pytest.mark.parametrize("typed", [b"filelist", b"linked"], ids=["by its name", "by a hard link"])
-def test_list_saved_again_while_the_program_waits_is_not_written(game, brannoway, typed):
+@pytest.mark.parametrize("typed, saved_as", [(b"filelist", "filelist.txt"), (b"linked", "filelist.txt"),
+                                             (b"list", "list.txt")],
+                         ids=["by its name", "by a hard link", "through the list's symbolic link"])
+def test_list_saved_again_while_the_program_waits_is_not_written(game, brannoway, typed, saved_as):
     """An editor saves by writing a new file and renaming it over the old:
-    the list's name then names a file the program never opened, and so
-    does any hard link made to that file."""
+    the list's name then names a file the program never opened, and so do
+    any hard link made to that file and, where the list's name is a
+    symbolic link, the file it leads to."""
     game.ini("Sub", typed.decode(), b"[Item]\nnickname = never\n")
     game.filelist(b"")
+    if saved_as != "filelist.txt":
+        os.replace(game.cwd / "filelist.txt", game.cwd / saved_as)
+        os.symlink(saved_as, game.cwd / "filelist.txt")
     env = {**os.environ, **game.env_vars}
     env.pop("WINEPATH", None)
     child = subprocess.Popen(program_command(brannoway), cwd=game.cwd, stdin=subprocess.PIPE,
@@ -192,9 +198,10 @@ def test_list_saved_again_while_the_program_waits_is_not_written(game, brannoway
     try:
         read_until(child.stdout, b"Backspace - Yes")
         saved = b"Sub other\n"
-        (game.cwd / "filelist.new").write_bytes(saved)
-        os.replace(game.cwd / "filelist.new", game.cwd / "filelist.txt")
-        os.link(game.cwd / "filelist.txt", game.cwd / "linked.txt")
+        (game.cwd / "list.new").write_bytes(saved)
+        os.replace(game.cwd / "list.new", game.cwd / saved_as)
+        if typed == b"linked":
+            os.link(game.cwd / saved_as, game.cwd / "linked.txt")
         _, errors = child.communicate(b"\b" + game.folder(b"Sub") + b"\n" + typed + b"\n\n", timeout=60)
     finally:
         child.kill()
@@ -202,7 +209,7 @@ def test_list_saved_again_while_the_program_waits_is_not_written(game, brannoway
         errors = from_text_mode(errors)
     assert errors == refused(game, typed + b".txt", READING) + failed_count(1, 1)
     assert child.returncode == 2
-    assert (game.cwd / "filelist.txt").read_bytes() == saved
+    assert (game.cwd / saved_as).read_bytes() == saved
 
 
 @native_only

@@ -1,5 +1,7 @@
 #include "export/exporter.h"
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -118,6 +120,19 @@ TEST(ExportFile, EmptyFolderAndNameAreUsedAsGiven) {
     runExport("Sub", "");
     EXPECT_EQ(readBytes(" items.txt"), "spaced\r\n");
     EXPECT_EQ(readBytes(".txt"), "unnamed\r\n");
+}
+
+// An existing output that stays empty is marked written all the same, as
+// a tool that judges outputs by their time expects of a run that made it.
+TEST(ExportFile, EmptyOutputFromAnEarlierRunIsMarkedWritten) {
+    ScratchDir dir;
+    writeBytes("data/Sub/items.ini", "[Item]\nname = a\n");
+    writeBytes("items.txt", "");
+    const auto earlier = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+    std::filesystem::last_write_time("items.txt", earlier);
+    EXPECT_TRUE(runExport("Sub", "items").ok);
+    EXPECT_EQ(readBytes("items.txt"), "");
+    EXPECT_GT(std::filesystem::last_write_time("items.txt"), earlier + std::chrono::hours(24));
 }
 
 // The steps one by one: an existing output is opened as it is, and only
