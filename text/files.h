@@ -54,9 +54,7 @@ struct FileId {
     std::uint64_t index = 0;
     friend bool operator==(const FileId&, const FileId&) = default;
 };
-// 0 and the file's identity, or the system's error code.
-int identityOf(FileHandle file, FileId& id);
-int identityOfPath(const SystemPath& path, FileId& id);  // follows links
+int identityOfPath(const SystemPath& path, FileId& id);  // 0 and the identity, or the error; follows links
 
 // What an open file is: its identity, how many names (hard links) lead
 // to it, and whether it is a regular file rather than a folder, a FIFO, a
@@ -66,7 +64,15 @@ struct FileStatus {
     std::uint64_t links = 0;
     bool regular = false;
 };
-int statusOf(FileHandle file, FileStatus& status);
+int statusOf(FileHandle file, FileStatus& status);  // 0, or the system's error code
+
+// 0 and the open file's identity, or the system's error code.
+inline int identityOf(FileHandle file, FileId& id) {
+    FileStatus status;
+    const int error = statusOf(file, status);
+    if (error == 0) id = status.id;
+    return error;
+}
 
 // False only when the last step of path was looked at and is no symbolic
 // link (on Windows, no reparse point).

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "text/case_fold.h"
 
 namespace {
 
@@ -158,17 +159,7 @@ bool namesNeverMeet(const SystemPath& a, const SystemPath& b) {
         return std::none_of(name.begin(), name.end(),
                             [](char c) { return c == '/' || c == '\0' || static_cast<unsigned char>(c) >= 0x80; });
     };
-    if (!plainAscii(left) || !plainAscii(right)) return false;
-    const auto folded = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return !std::equal(left.begin(), left.end(), right.begin(), right.end(),
-                       [&](char l, char r) { return folded(l) == folded(r); });
-}
-
-int identityOf(FileHandle file, FileId& id) {
-    FileStatus status;
-    const int error = statusOf(file, status);
-    if (error == 0) id = status.id;
-    return error;
+    return plainAscii(left) && plainAscii(right) && foldedCase(left) != foldedCase(right);
 }
 
 int identityOfPath(const SystemPath& path, FileId& id) {

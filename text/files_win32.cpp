@@ -154,13 +154,6 @@ bool mayBeLink(const SystemPath& path) {
 // one file many spellings: no two names are told apart without looking.
 bool namesNeverMeet(const SystemPath&, const SystemPath&) { return false; }
 
-int identityOf(FileHandle file, FileId& id) {
-    FileStatus status;
-    const int error = statusOf(file, status);
-    if (error == 0) id = status.id;
-    return error;
-}
-
 int identityOfPath(const SystemPath& path, FileId& id) {
     FileHandle file;
     // No access asked: only the file's information is read. The flag lets

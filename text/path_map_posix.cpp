@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "text/case_fold.h"
 #include "text/home_folder_posix.h"
 #include "text/system.h"
 
@@ -35,14 +36,6 @@ bool splitAtDrive(const std::string& drives, const std::string& path, std::strin
     drive = drives + letter + ":/";
     rest = path.substr(path.size() > 2 && path[2] == '/' ? 3 : 2);
     return true;
-}
-
-// The name with ASCII letters A to Z made lower case, and nothing else.
-std::string foldedCase(const std::string& name) {
-    std::string folded = name;
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c | 0x20);
-    return folded;
 }
 
 }  // namespace
