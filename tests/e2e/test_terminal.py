@@ -112,6 +112,14 @@ def finish(child, final_key=b"q"):
     assert (child.exitstatus, child.signalstatus) == (0, None)
 
 
+def answer_no_and_finish(child):
+    """At the question: a space answers No, and one key ends the program."""
+    await_key_read(child)
+    child.send(b" ")
+    expect_next(child, tty(ANSWERED_NO))
+    finish(child)
+
+
 # Runs the program from a shell that notes the terminal's settings before
 # and after it, starting from settings of its own (no visual erase) so that
 # "put back" cannot pass for "set to the usual defaults".
@@ -649,10 +657,7 @@ def test_stopped_and_continued_the_program_reads_keys_again(spawn, game, brannow
         # While stopped, the terminal is as the user had it.
         modes = int((game.cwd / "stopped-modes.txt").read_text())
         assert modes & termios.ICANON and modes & termios.ECHO
-    await_key_read(child)  # key mode again after the continue
-    child.send(b" ")
-    expect_next(child, tty(ANSWERED_NO))
-    finish(child)
+    answer_no_and_finish(child)  # key mode again after the continue
 
 
 def await_stops(game, count, seconds=10):
@@ -712,10 +717,7 @@ def test_converter_stops_and_continues_with_the_program(spawn, game, brannoway, 
     child.send(b"answer\r")
     child.expect_exact(tty(b"Done!\n" + QUESTION))
     assert log.read_bytes().split(b"\0")[2] == b"answer"
-    await_key_read(child)
-    child.send(b" ")
-    expect_next(child, tty(ANSWERED_NO))
-    finish(child)
+    answer_no_and_finish(child)
     assert game.output("ships") == b"s\r\n"
 
 
@@ -778,10 +780,7 @@ def test_file_being_read_shows_on_the_screen(spawn, game):
         writer.write(b"[Item]\nnickname = slow\n")
     expect_next(child, b"Done!\r\n")
     child.expect_exact(tty(QUESTION))
-    await_key_read(child)
-    child.send(b" ")
-    expect_next(child, tty(ANSWERED_NO))
-    finish(child)
+    answer_no_and_finish(child)
     assert game.output("items") == b"slow\r\n"
 
 
