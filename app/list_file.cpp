@@ -3,70 +3,17 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <string>
-#include <utility>
+#include <memory>
 
-#include "text/encoding.h"
-#include "text/textstream.h"
+#include "text/files.h"
 
 namespace {
 
 constexpr char endOfText = 0x1A;
 
-// Cuts text into lines as it comes, in pieces of any size, and ends the
-// list at its first empty line or at a byte 0x1A. Lines are built as
-// apstring values from the start, so a line too long for one ends the
-// process as it would anywhere else.
-class LineCutter {
-public:
-    // False once the list has ended: nothing more is to be read.
-    bool take(const char* begin, const char* end) {
-        if (ended_) return false;
-        const void* stop = std::memchr(begin, endOfText, static_cast<std::size_t>(end - begin));
-        if (stop) end = static_cast<const char*>(stop);
-        while (begin != end) {
-            const void* hit = std::memchr(begin, '\n', static_cast<std::size_t>(end - begin));
-            if (!hit) {
-                partial_.appendChars(begin, static_cast<std::int32_t>(end - begin));
-                break;
-            }
-            const char* const lineFeed = static_cast<const char*>(hit);
-            if (lineFeed == begin && partial_.length() > 0 && partial_.at(partial_.length() - 1) == '\r') {
-                partial_ = partial_.substring(0, partial_.length() - 1);  // a CR LF pair split between pieces
-            } else {
-                const char* const textEnd = TextStream::textEnd(begin, lineFeed);
-                partial_.appendChars(begin, static_cast<std::int32_t>(textEnd - begin));
-            }
-            if (partial_.length() == 0) {
-                ended_ = true;
-                return false;
-            }
-            keep();
-            begin = lineFeed + 1;
-        }
-        if (stop) finish();
-        return !ended_;
-    }
-    bool take(const std::string& text) { return take(text.data(), text.data() + text.size()); }
-
-    // A last line without a line end counts like any other.
-    void finish() {
-        if (!ended_ && partial_.length() > 0) keep();
-        ended_ = true;
-    }
-
-    std::vector<apstring> takeLines() { return std::move(lines_); }
-
-private:
-    void keep() {
-        lines_.push_back(partial_);
-        partial_ = "";
-    }
-
-    std::vector<apstring> lines_;
-    apstring partial_;
-    bool ended_ = false;
-};
+void appendText(apstring& line, const char* begin, const char* end) {
+    line.appendChars(begin, static_cast<std::int32_t>(end - begin));
+}
 
 // Reads the stream's first bytes, up to the three a byte-order mark needs,
 // whatever sizes the reads come in (a pipe may deliver a byte at a time).
@@ -82,63 +29,205 @@ std::string firstBytes(TextStream& list) {
     return head;
 }
 
-void cutUtf16(TextStream& list, const std::string& start, bool bigEndian, LineCutter& cutter) {
-    Utf16Decoder decoder(bigEndian);
-    std::string text;
-    decoder.feed(start.data(), start.size(), text);
-    bool going = cutter.take(text);
-    const char* begin;
-    const char* end;
-    while (going && list.nextRun(begin, end)) {
-        text.clear();
-        decoder.feed(begin, static_cast<std::size_t>(end - begin), text);
-        going = cutter.take(text);
-    }
-    text.clear();
-    decoder.finish(text);
-    cutter.take(text);
-}
-
-void cutBytes(TextStream& list, const std::string& start, LineCutter& cutter) {
-    bool going = cutter.take(start);
-    const char* begin;
-    const char* end;
-    while (going && list.nextRun(begin, end)) going = cutter.take(begin, end);
-}
-
-ListEncoding encodingOf(const std::vector<apstring>& lines) {
+bool isValidUtf8(const apstring& line) {
     Utf8Check check;
-    for (const apstring& line : lines) {
-        check.feed(line.view());
-        check.feed("\n", 1);
-    }
-    if (check.ascii()) return ListEncoding::ascii;
-    return check.valid() ? ListEncoding::utf8 : ListEncoding::codePage;
+    check.feed(line.view());
+    return check.valid();
 }
+
+// Tells the encoding of a list without a mark from its lines, each checked
+// on its own: a character cut off at a line's end makes the list no UTF-8,
+// whatever the next line starts with.
+class EncodingGuess {
+public:
+    void see(const apstring& line) {
+        Utf8Check check;
+        check.feed(line.view());
+        ascii_ = ascii_ && check.ascii();
+        valid_ = valid_ && check.valid();
+    }
+    ListEncoding encoding() const {
+        if (ascii_) return ListEncoding::ascii;
+        return valid_ ? ListEncoding::utf8 : ListEncoding::codePage;
+    }
+
+private:
+    bool ascii_ = true;
+    bool valid_ = true;
+};
 
 }  // namespace
 
-std::vector<apstring> readListLines(TextStream& list) {
+LineCutter::Cut LineCutter::take(const char*& begin, const char* end, apstring& line) {
+    if (ended_) return Cut::end;
+    const void* stop = std::memchr(begin, endOfText, static_cast<std::size_t>(end - begin));
+    const char* const textEnd = stop ? static_cast<const char*>(stop) : end;
+    const void* hit = std::memchr(begin, '\n', static_cast<std::size_t>(textEnd - begin));
+    if (!hit) {
+        appendText(line, begin, textEnd);
+        begin = end;
+        return stop ? finish(line) : Cut::more;
+    }
+    const char* const lineFeed = static_cast<const char*>(hit);
+    appendText(line, begin, TextStream::textEnd(begin, lineFeed));
+    if (lineFeed == begin && line.length() > 0 && line.at(line.length() - 1) == '\r')
+        line = line.substring(0, line.length() - 1);  // a CR LF pair split between pieces
+    begin = lineFeed + 1;
+    if (line.length() > 0) return Cut::line;
+    ended_ = true;
+    return Cut::end;
+}
+
+LineCutter::Cut LineCutter::finish(apstring& line) {
+    if (ended_) return Cut::end;
+    ended_ = true;
+    return line.length() > 0 ? Cut::line : Cut::end;
+}
+
+ListReader::ListReader(TextStream& list, bool guessesUnmarked) : list_(list), decoder_(false) {
     // The text-mode end at 0x1A is the cutter's, after decoding.
-    list.keepEndOfTextBytes();
-    const std::string head = firstBytes(list);
+    list_.keepEndOfTextBytes();
+    start_ = firstBytes(list_);
     std::size_t markLength = 0;
-    const ByteOrderMark mark = byteOrderMarkOf(head.data(), head.size(), markLength);
-    const std::string start = head.substr(markLength);
+    mark_ = byteOrderMarkOf(start_.data(), start_.size(), markLength);
+    startAt_ = markLength;
+    if (mark_ == ByteOrderMark::utf16LittleEndian || mark_ == ByteOrderMark::utf16BigEndian) {
+        decoder_ = Utf16Decoder(mark_ == ByteOrderMark::utf16BigEndian);
+        decoder_.feed(start_.data() + startAt_, start_.size() - startAt_, decoded_);
+        startAt_ = start_.size();
+        source_ = Source::decoded;
+    } else if (mark_ == ByteOrderMark::none) {
+        decideUnmarked(guessesUnmarked);
+    }
+}
 
+const char* ListReader::markedEncoding() const { return mark_ == ByteOrderMark::utf8 ? "UTF-8" : "UTF-16"; }
+
+ListReader::Line ListReader::next(apstring& line) {
+    line = "";
+    if (holding_) {
+        if (nextHeld_ == held_.size()) return Line::end;
+        line = held_[nextHeld_++];
+    } else if (cut(line) == LineCutter::Cut::end) {
+        return Line::end;
+    }
+    ++number_;
+    if (mark_ != ByteOrderMark::none) return isValidUtf8(line) ? Line::listed : Line::notInEncoding;
+    listTextToUtf8(line, encoding_);
+    return Line::listed;
+}
+
+LineCutter::Cut ListReader::cut(apstring& line) {
+    const char* begin;
+    const char* end;
+    while (!cutter_.ended() && nextPiece(begin, end)) {
+        const LineCutter::Cut cut = cutter_.take(begin, end, line);
+        giveBack(begin);
+        if (cut != LineCutter::Cut::more) return cut;
+    }
+    return cutter_.finish(line);
+}
+
+// The next piece of text, read in only when the last is used up.
+bool ListReader::nextPiece(const char*& begin, const char*& end) {
+    if (startAt_ < start_.size()) {
+        source_ = Source::start;
+        begin = start_.data() + startAt_;
+        end = start_.data() + start_.size();
+        return true;
+    }
+    if (mark_ != ByteOrderMark::utf16LittleEndian && mark_ != ByteOrderMark::utf16BigEndian) {
+        source_ = Source::stream;
+        return list_.nextRun(begin, end);
+    }
+    source_ = Source::decoded;
+    if (decodedAt_ == decoded_.size()) {
+        decoded_.clear();
+        decodedAt_ = 0;
+        const char* run;
+        const char* runEnd;
+        while (decoded_.empty() && !decoderDone_) {
+            if (list_.nextRun(run, runEnd)) {
+                decoder_.feed(run, static_cast<std::size_t>(runEnd - run), decoded_);
+            } else {
+                decoder_.finish(decoded_);
+                decoderDone_ = true;
+            }
+        }
+        if (decoded_.empty()) return false;
+    }
+    begin = decoded_.data() + decodedAt_;
+    end = decoded_.data() + decoded_.size();
+    return true;
+}
+
+// What the cutter left of the last piece waits for the next line.
+void ListReader::giveBack(const char* from) {
+    switch (source_) {
+    case Source::start: startAt_ = static_cast<std::size_t>(from - start_.data()); break;
+    case Source::stream: list_.giveBack(from); break;
+    case Source::decoded: decodedAt_ = static_cast<std::size_t>(from - decoded_.data()); break;
+    }
+}
+
+void ListReader::decideUnmarked(bool guesses) {
+    if (!guesses) return;
+    if (decidedByReadingAhead()) return;
+    holdLines();
+}
+
+// A regular file is read ahead to its first empty line, from the bytes the
+// stream holds already and then at their offsets, so that its lines stay
+// for the pass to read. Most lists fit in the stream's first block, and a
+// list that ends where the file ends costs no read at all.
+bool ListReader::decidedByReadingAhead() {
+    FileStatus status;
+    if (list_.status(status) != 0 || !status.regular) return false;
     LineCutter cutter;
-    const bool utf16 = mark == ByteOrderMark::utf16LittleEndian || mark == ByteOrderMark::utf16BigEndian;
-    if (utf16) {
-        cutUtf16(list, start, mark == ByteOrderMark::utf16BigEndian, cutter);
-    } else {
-        cutBytes(list, start, cutter);
+    EncodingGuess guess;
+    apstring line;
+    auto see = [&](const char* begin, const char* end) {
+        while (begin != end) {
+            const LineCutter::Cut cut = cutter.take(begin, end, line);
+            if (cut == LineCutter::Cut::more) return true;
+            if (cut == LineCutter::Cut::end) return false;
+            guess.see(line);
+            line = "";
+        }
+        return !cutter.ended();
+    };
+    const char* begin;
+    const char* end;
+    list_.pending(begin, end);
+    bool going = see(start_.data() + startAt_, start_.data() + start_.size()) && see(begin, end);
+    const std::uint64_t heldBytes = static_cast<std::uint64_t>(start_.size()) + static_cast<std::uint64_t>(end - begin);
+    if (going && !list_.atEnd()) {
+        const auto block = std::make_unique<char[]>(TextStream::defaultBlockSize);
+        // Up to the size the file had: lines written after it are the pass's.
+        for (std::uint64_t skip = 0; going && heldBytes + skip < status.size;) {
+            int error = 0;
+            const std::ptrdiff_t got = list_.readAhead(skip, block.get(), TextStream::defaultBlockSize, error);
+            if (got < 0) return false;
+            if (got == 0) break;
+            going = see(block.get(), block.get() + got);
+            skip += static_cast<std::uint64_t>(got);
+        }
     }
-    cutter.finish();
+    if (cutter.finish(line) == LineCutter::Cut::line) guess.see(line);
+    encoding_ = guess.encoding();
+    return true;
+}
 
-    std::vector<apstring> lines = cutter.takeLines();
-    if (!utf16) {
-        const ListEncoding encoding = encodingOf(lines);
-        for (apstring& line : lines) listTextToUtf8(line, encoding);
+// Any other list is read to its first empty line before the first line
+// is handed out.
+void ListReader::holdLines() {
+    EncodingGuess guess;
+    apstring line;
+    while (cut(line) == LineCutter::Cut::line) {
+        guess.see(line);
+        held_.push_back(line);
+        line = "";
     }
-    return lines;
+    encoding_ = guess.encoding();
+    holding_ = true;
 }

@@ -1,19 +1,95 @@
 #pragma once
-// The lines of the list file, read once through the stream the run opened
-// at the start, up to the first empty line, as UTF-8.
+// The lines of the list file, read one at a time through the stream the
+// run opened at the start, up to the first empty line, as UTF-8.
 
+#include <cstddef>
+#include <string>
 #include <vector>
 
 #include "text/apstring.h"
+#include "text/encoding.h"
+#include "text/textstream.h"
 
-class TextStream;
+// Cuts text into lines as it comes, in pieces of any size, by the
+// text-mode rules (a line ends at LF or CR LF; a lone CR stays), and ends
+// the list at its first empty line or at a byte 0x1A. A line is built in
+// the caller's apstring from the start, so a line too long for one ends
+// the process as it would anywhere else.
+class LineCutter {
+public:
+    enum class Cut { more, line, end };
+    // Takes text from begin on, up to the end of the next line, into line
+    // (which holds the line's text so far); begin moves past what was taken.
+    // `line` when the line is whole, `end` when the list has ended, `more`
+    // when the piece is used up.
+    Cut take(const char*& begin, const char* end, apstring& line);
+    // The end of the text: a last line without a line end counts like any
+    // other.
+    Cut finish(apstring& line);
+    // Whether the list has ended: nothing more is to be read.
+    bool ended() const { return ended_; }
+
+private:
+    bool ended_ = false;
+};
 
 // Reads the list's lines up to its first empty line, its end or a byte
-// 0x1A, by the text-mode rules (a line ends at LF or CR LF; a lone CR
-// stays), and reads nothing after them. A list that starts with a UTF-16
-// byte-order mark, in either byte order, is decoded; a UTF-8 mark is passed
-// over. Any other list is taken for UTF-8 when the lines read are, else
-// for the system's code page (see listTextToUtf8). A list is small: its
-// lines are held, so that the encoding is known before the first is used.
-// Whether the reading failed, the stream tells.
-std::vector<apstring> readListLines(TextStream& list);
+// 0x1A, and reads nothing after them. A byte-order mark decides the
+// encoding: UTF-16 in either byte order is decoded, UTF-8 is UTF-8, and a
+// line that is not valid in it is handed out as such. Without a mark, a
+// list is bytes as they stand where the system takes names as bytes
+// (POSIX); where its encoding is guessed (Windows), it is UTF-8 when every
+// line up to the first empty one is, else the system's code page (see
+// listTextToUtf8), told before the first line is handed out: a regular
+// file is read ahead for that without taking anything from the stream,
+// any other list (a pipe) has those lines read and held first. Every
+// other list hands each line out as soon as it is read, so that a list
+// from a FIFO is exported while its writer is still writing. Whether the
+// reading failed, the stream tells.
+class ListReader {
+public:
+    enum class Line { listed, notInEncoding, end };
+
+    explicit ListReader(TextStream& list, bool guessesUnmarked = guessesUnmarkedListEncoding());
+
+    // The next line in line, as UTF-8: `listed`; or a line that is not
+    // valid in the encoding its mark names: `notInEncoding`; or `end`.
+    Line next(apstring& line);
+    // The number of the line next handed out, counted from 1.
+    std::size_t lineNumber() const { return number_; }
+    // The encoding a byte-order mark names ("UTF-8", "UTF-16"), for a
+    // line that is not valid in it.
+    const char* markedEncoding() const;
+    // How a list without a mark is taken.
+    ListEncoding encoding() const { return encoding_; }
+
+private:
+    LineCutter::Cut cut(apstring& line);
+    bool nextPiece(const char*& begin, const char*& end);
+    void giveBack(const char* from);
+    void decideUnmarked(bool guesses);
+    bool decidedByReadingAhead();
+    void holdLines();
+
+    TextStream& list_;
+    ByteOrderMark mark_ = ByteOrderMark::none;
+    ListEncoding encoding_ = ListEncoding::ascii;
+    LineCutter cutter_;
+
+    // The pieces the cutter takes: first the bytes read with the mark's
+    // look, then the stream's runs, or for UTF-16 the text decoded.
+    std::string start_;
+    std::size_t startAt_ = 0;
+    Utf16Decoder decoder_;
+    std::string decoded_;
+    std::size_t decodedAt_ = 0;
+    bool decoderDone_ = false;
+    enum class Source { start, stream, decoded } source_ = Source::start;
+
+    // A list whose lines had to be read before the first was handed out.
+    bool holding_ = false;
+    std::vector<apstring> held_;
+    std::size_t nextHeld_ = 0;
+
+    std::size_t number_ = 0;
+};

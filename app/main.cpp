@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <string>
-#include <vector>
 
 #include "app/arguments.h"
 #include "app/built_in_data_root.h"
@@ -78,39 +77,60 @@ int answerWithoutRun(ConsoleOutput& console, const Options& options) {
     return console.outputArrived() ? 0 : 2;
 }
 
-// Exports every pair of the list file, up to its first empty line. A pair
-// is split at its first whitespace character; a line without one is a
-// fatal error (the index check of apstring ends the process), told first
-// with its place in the list. The lines come as UTF-8 (see readListLines).
-bool exportListedFiles(ConsoleOutput& console, Exporter& exporter, TextStream& list) {
+// Exports every pair of the list file, each as soon as its line is read,
+// up to the first empty line. A pair is split at its first whitespace
+// character; a line without one is a fatal error (the index check of
+// apstring ends the process), told first with its place in the list. A
+// line that is not valid in the encoding its byte-order mark names is told
+// and left out. The lines come as UTF-8 (see ListReader).
+struct ListPass {
     bool allExported = true;
+    bool listedAny = false;  // a line before the first empty one
+};
+
+ListPass exportListedFiles(ConsoleOutput& console, Exporter& exporter, TextStream& list) {
+    ListPass pass;
+    apstring line;
     apstring folder;
     apstring name;
-    const std::vector<apstring> lines = readListLines(list);
-    for (std::size_t number = 1; number <= lines.size(); ++number) {
-        const apstring& line = lines[number - 1];
+    ListReader reader(list);
+    for (ListReader::Line got; (got = reader.next(line)) != ListReader::Line::end;) {
+        const std::string place = "line " + std::to_string(reader.lineNumber()) + " of " + listFileName + ": ";
+        if (got == ListReader::Line::notInEncoding) {
+            console.problem(place + "not valid " + reader.markedEncoding() +
+                            ", the encoding its byte-order mark names; the line is skipped");
+            pass.allExported = false;
+            continue;
+        }
         if (!hasSeparator(line)) {
-            console.problem("line " + std::to_string(number) + " of " + listFileName + ": \"" +
-                            std::string(line.view()) +
+            console.problem(place + "\"" + std::string(line.view()) +
                             "\" has no space or tab; a folder and a name are split at the first space or tab");
         }
         splitListLine(line, folder, name);
-        if (!exporter.exportFile(folder, name)) allExported = false;
+        if (!exporter.exportFile(folder, name)) pass.allExported = false;
     }
     if (list.error() != 0 && !isMissingFile(list.error())) {
         console.problem(std::string("cannot read \"") + listFileName + "\": " + errorText(list.error()));
-        allExported = false;
+        pass.allExported = false;
     }
-    return allExported;
+    pass.listedAny = reader.lineNumber() > 0;
+    return pass;
 }
 
 // A missing list is said: started in the wrong folder, a run would
 // otherwise go quietly on to the question. In a batch run it is a
-// problem: the run has nothing else to do.
-bool reportMissingList(ConsoleOutput& console, const TextStream& list, bool batch) {
-    if (!isMissingFile(list.error())) return false;
-    if (batch) console.problem(std::string("no ") + listFileName + " in the current folder; a batch run has nothing to export");
-    else console.problem(std::string("no ") + listFileName + " in the current folder; only typed files are exported");
+// problem, and so is a list that names nothing (empty, or with an empty
+// first line): the run has nothing else to do. True when nothing was
+// listed.
+bool reportNothingListed(ConsoleOutput& console, const TextStream& list, bool batch, bool listedAny) {
+    if (isMissingFile(list.error())) {
+        if (batch) console.problem(std::string("no ") + listFileName + " in the current folder; a batch run has nothing to export");
+        else console.problem(std::string("no ") + listFileName + " in the current folder; only typed files are exported");
+        return true;
+    }
+    if (listedAny) return false;
+    // A list that could not be read is told already.
+    if (batch && list.error() == 0) console.problem(std::string(listFileName) + " lists nothing; a batch run has nothing to export");
     return true;
 }
 
@@ -172,10 +192,11 @@ int main(int argc, char** argv) {
     ProtectedFiles protectedFiles(system);
     protectedFiles.add(list, listPath);
     Exporter exporter(root.found, paths, console, protectedFiles, system);
-    bool allExported = exportListedFiles(console, exporter, list);
-    const bool listMissing = reportMissingList(console, list, options.batch);
+    const ListPass listPass = exportListedFiles(console, exporter, list);
+    bool allExported = listPass.allExported;
+    const bool nothingListed = reportNothingListed(console, list, options.batch, listPass.listedAny);
     if (options.batch) {  // ends after the list
-        if (listMissing) allExported = false;
+        if (nothingListed) allExported = false;
         reportFailureCount(console, exporter);
         return allExported && console.outputArrived() ? 0 : 2;
     }

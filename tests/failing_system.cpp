@@ -47,6 +47,15 @@ std::ptrdiff_t FailingSystem::readFile(FileHandle file, char* buffer, std::size_
     return System::readFile(file, buffer, size, error);
 }
 
+std::ptrdiff_t FailingSystem::readFileAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t size,
+                                        int& error) {
+    if (failsNow(Call::readFileAt)) {
+        error = error_;
+        return -1;
+    }
+    return System::readFileAt(file, offset, buffer, size, error);
+}
+
 int FailingSystem::writeFile(FileHandle file, const char* bytes, std::size_t size) {
     if (failsNow(Call::writeFile)) return error_;
     return System::writeFile(file, bytes, size);

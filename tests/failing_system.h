@@ -7,7 +7,7 @@
 
 class FailingSystem : public System {
 public:
-    enum class Call { openForReading, createNewFile, createForWriting, openExistingForWriting, emptyFile, readFile, writeFile, closeFile, removeFile, runProgram, readFolder };
+    enum class Call { openForReading, createNewFile, createForWriting, openExistingForWriting, emptyFile, readFile, readFileAt, writeFile, closeFile, removeFile, runProgram, readFolder };
 
     FailingSystem(Call call, int nth, int error) : call_(call), nth_(nth), error_(error) {}
     FailingSystem(int nth, ProgramEnd end) : call_(Call::runProgram), nth_(nth), end_(end) {}
@@ -18,6 +18,8 @@ public:
     int openExistingForWriting(const SystemPath& path, FileHandle& file) override;
     int emptyFile(FileHandle file) override;
     std::ptrdiff_t readFile(FileHandle file, char* buffer, std::size_t size, int& error) override;
+    std::ptrdiff_t readFileAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t size,
+                              int& error) override;
     int writeFile(FileHandle file, const char* bytes, std::size_t size) override;
     int closeFile(FileHandle file) override;
     int removeFile(const SystemPath& path) override;
@@ -34,5 +36,5 @@ private:
     int nth_;
     int error_ = 0;
     ProgramEnd end_{ProgramEnd::How::exited, 0};
-    int counts_[11] = {};
+    int counts_[12] = {};
 };

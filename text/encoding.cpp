@@ -36,7 +36,8 @@ void Utf8Check::feed(const char* bytes, std::size_t size) {
 
 namespace {
 
-constexpr char32_t replacementCharacter = 0xFFFD;
+// Stands for a unit that is no character; no UTF-8 text holds this byte.
+constexpr char illFormed = static_cast<char>(0xFF);
 
 bool isHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool isLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
@@ -77,19 +78,22 @@ void Utf16Decoder::feed(const char* bytes, std::size_t size, std::string& utf8) 
                 highSurrogate_ = 0;
                 continue;
             }
-            appendUtf8(replacementCharacter, utf8);
+            utf8 += illFormed;
             highSurrogate_ = 0;
         }
         if (isHighSurrogate(unit)) {
             highSurrogate_ = unit;
+        } else if (isLowSurrogate(unit)) {
+            utf8 += illFormed;
         } else {
-            appendUtf8(isLowSurrogate(unit) ? replacementCharacter : unit, utf8);
+            appendUtf8(unit, utf8);
         }
     }
 }
 
 void Utf16Decoder::finish(std::string& utf8) {
-    if (highSurrogate_ != 0 || haveByte_) appendUtf8(replacementCharacter, utf8);
+    if (highSurrogate_ != 0) utf8 += illFormed;
+    if (haveByte_) utf8 += illFormed;
     highSurrogate_ = 0;
     haveByte_ = false;
 }

@@ -33,7 +33,9 @@ private:
 
 // Turns UTF-16 in either byte order into UTF-8, a block at a time: a
 // character may stand across two blocks. A surrogate without its pair, and
-// a last byte without its partner, become U+FFFD; U+0000 stays a NUL byte.
+// a last byte without its partner, become the byte 0xFF, which no UTF-8
+// text holds, so that a check of the text finds where the UTF-16 was
+// ill-formed; U+0000 stays a NUL byte.
 class Utf16Decoder {
 public:
     explicit Utf16Decoder(bool bigEndian) : bigEndian_(bigEndian) {}
@@ -54,8 +56,13 @@ private:
 // ANSI code page on Windows).
 enum class ListEncoding { ascii, utf8, codePage };
 
+// Whether the encoding of a list without a byte-order mark is told from
+// its lines (on Windows: UTF-8 or the ANSI code page). On POSIX it is not:
+// names are the file system's bytes as they stand.
+bool guessesUnmarkedListEncoding();
+
 // A line of a list in the given encoding, made UTF-8 in place. Nothing to
-// do on POSIX, where names are the file system's bytes as they stand.
+// do on POSIX.
 void listTextToUtf8(apstring& text, ListEncoding encoding);
 
 // Writes UTF-8 text to standard output or standard error so that it shows

@@ -49,6 +49,8 @@ std::string codePageFromUtf8(UINT codePage, const char* text, std::size_t size) 
     return codePageFromWide(codePage, wide.data(), wide.size());
 }
 
+bool guessesUnmarkedListEncoding() { return true; }
+
 // A list that is not UTF-8 was written in the ANSI code page, as Notepad
 // and the byte calls of other programs write it.
 void listTextToUtf8(apstring& text, ListEncoding encoding) {

@@ -40,6 +40,9 @@ bool pathExists(const SystemPath& path);
 // Reads what is available, up to size bytes: the count, 0 at the end of the
 // input, or -1 with error set.
 std::ptrdiff_t readFile(FileHandle file, char* buffer, std::size_t size, int& error);
+// Reads up to size bytes of a regular file from offset on, and leaves the
+// file's position where it was: the count, 0 at the end, or -1 with error set.
+std::ptrdiff_t readFileAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t size, int& error);
 
 FileHandle standardInputHandle();
 
@@ -57,12 +60,13 @@ struct FileId {
 int identityOfPath(const SystemPath& path, FileId& id);  // 0 and the identity, or the error; follows links
 
 // What an open file is: its identity, how many names (hard links) lead
-// to it, and whether it is a regular file rather than a folder, a FIFO, a
-// device or a socket.
+// to it, whether it is a regular file rather than a folder, a FIFO, a
+// device or a socket, and its size in bytes.
 struct FileStatus {
     FileId id;
     std::uint64_t links = 0;
     bool regular = false;
+    std::uint64_t size = 0;
 };
 int statusOf(FileHandle file, FileStatus& status);  // 0, or the system's error code
 

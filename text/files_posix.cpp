@@ -85,6 +85,17 @@ std::ptrdiff_t readFile(FileHandle file, char* buffer, std::size_t size, int& er
     }
 }
 
+std::ptrdiff_t readFileAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t size, int& error) {
+    for (;;) {
+        const ssize_t got = ::pread(static_cast<int>(file), buffer, size, static_cast<off_t>(offset));
+        if (got >= 0) return got;
+        if (errno != EINTR) {
+            error = errno;
+            return -1;
+        }
+    }
+}
+
 int writeFile(FileHandle file, const char* bytes, std::size_t size) {
     while (size > 0) {
         const ssize_t put = ::write(static_cast<int>(file), bytes, size);
@@ -141,6 +152,7 @@ int statusOf(FileHandle file, FileStatus& fileStatus) {
     fileStatus.id = identityFrom(status);
     fileStatus.links = static_cast<std::uint64_t>(status.st_nlink);
     fileStatus.regular = S_ISREG(status.st_mode);
+    fileStatus.size = static_cast<std::uint64_t>(status.st_size);
     return 0;
 }
 

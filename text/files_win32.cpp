@@ -95,6 +95,28 @@ std::ptrdiff_t readFile(FileHandle file, char* buffer, std::size_t size, int& er
     return -1;
 }
 
+// A read at an offset moves the position of a handle opened for ordinary
+// reads: it is put back.
+std::ptrdiff_t readFileAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t size, int& error) {
+    const HANDLE handle = handleOf(file);
+    LARGE_INTEGER position{};
+    if (!::SetFilePointerEx(handle, LARGE_INTEGER{}, &position, FILE_CURRENT)) {
+        error = static_cast<int>(::GetLastError());
+        return -1;
+    }
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    const BOOL read = ::ReadFile(handle, buffer, static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30)), &got, &at);
+    const DWORD code = read ? 0 : ::GetLastError();
+    ::SetFilePointerEx(handle, position, nullptr, FILE_BEGIN);
+    if (read) return static_cast<std::ptrdiff_t>(got);
+    if (code == ERROR_HANDLE_EOF) return 0;
+    error = static_cast<int>(code);
+    return -1;
+}
+
 int writeFile(FileHandle file, const char* bytes, std::size_t size) {
     while (size > 0) {
         const DWORD part = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
@@ -140,6 +162,7 @@ int statusOf(FileHandle file, FileStatus& status) {
     status.links = information.nNumberOfLinks;
     status.regular = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
                      ::GetFileType(handleOf(file)) == FILE_TYPE_DISK;
+    status.size = std::uint64_t{information.nFileSizeHigh} << 32 | information.nFileSizeLow;
     return 0;
 }
 

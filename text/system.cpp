@@ -12,6 +12,10 @@ std::ptrdiff_t System::readFile(FileHandle file, char* buffer, std::size_t size,
     return ::readFile(file, buffer, size, error);
 }
 
+std::ptrdiff_t System::readFileAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t size, int& error) {
+    return ::readFileAt(file, offset, buffer, size, error);
+}
+
 int System::writeFile(FileHandle file, const char* bytes, std::size_t size) { return ::writeFile(file, bytes, size); }
 int System::closeFile(FileHandle file) { return ::closeFile(file); }
 int System::removeFile(const SystemPath& path) { return ::removeFile(path); }

@@ -6,6 +6,7 @@
 // given the one they use.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ public:
     virtual int openExistingForWriting(const SystemPath& path, FileHandle& file);
     virtual int emptyFile(FileHandle file);
     virtual std::ptrdiff_t readFile(FileHandle file, char* buffer, std::size_t size, int& error);
+    virtual std::ptrdiff_t readFileAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t size,
+                                      int& error);
     virtual int writeFile(FileHandle file, const char* bytes, std::size_t size);
     virtual int closeFile(FileHandle file);
     virtual int removeFile(const SystemPath& path);

@@ -26,6 +26,7 @@ void TextStream::reset() {
     next_ = end_ = block_.get();
     heldCR_ = sourceDone_ = atEnd_ = failed_ = false;
     error_ = 0;
+    readIn_ = 0;
 }
 
 void TextStream::reopen(const SystemPath& path) {
@@ -36,6 +37,15 @@ void TextStream::reopen(const SystemPath& path) {
 }
 
 int TextStream::identity(FileId& id) const { return system_->identityOf(file_, id); }
+
+int TextStream::status(FileStatus& status) const { return system_->statusOf(file_, status); }
+
+// The bytes read in end where the file's next bytes start, but for a CR
+// held back for the next block, which follows them too.
+std::ptrdiff_t TextStream::readAhead(std::uint64_t skip, char* buffer, std::size_t size, int& error) {
+    const std::uint64_t offset = readIn_ - (heldCR_ ? 1 : 0) + skip;
+    return system_->readFileAt(file_, offset, buffer, size, error);
+}
 
 void TextStream::close() {
     if (ownsFile_ && file_ != noFile) system_->closeFile(file_);
@@ -81,6 +91,7 @@ bool TextStream::refill() {
             break;
         }
         if (got == 0) sourceDone_ = true;
+        readIn_ += static_cast<std::uint64_t>(got);
         count += static_cast<std::size_t>(got);
 
         if (const void* stop = stopsAtEndOfText_ ? std::memchr(start, endOfText, count) : nullptr) {

@@ -5,6 +5,7 @@
 // TextWriter writes a file, every LF as CR LF. readLine joins the two.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -77,6 +78,20 @@ public:
     bool nextRun(const char*& begin, const char*& end);
     // Gives back the tail of the last run, from `from` on, for the next read.
     void giveBack(const char* from) { next_ = from; }
+
+    // For a reader that must see text before it takes it (the list's
+    // encoding): the characters read in and not yet delivered, left in
+    // place; then, through readAhead, the file's bytes that follow them,
+    // from `skip` bytes past them on, read at their offset without moving
+    // the stream or the file's position. A regular file's only, opened by
+    // the stream. The count, 0 at the end, or -1 with error set.
+    void pending(const char*& begin, const char*& end) const {
+        begin = next_;
+        end = end_;
+    }
+    std::ptrdiff_t readAhead(std::uint64_t skip, char* buffer, std::size_t size, int& error);
+    // 0 and what the open file is, or the system's error code.
+    int status(FileStatus& status) const;
     // Where the text of a line ends, given the line feed that ends it in a
     // run: before the CR of a CR LF pair.
     static const char* textEnd(const char* lineStart, const char* lineFeed) {
@@ -104,6 +119,7 @@ private:
     bool stopsAtEndOfText_ = true;
     bool heldCR_ = false;     // a CR ended the last read; what follows it is not read yet
     bool sourceDone_ = false; // nothing more to read from the file (end or 0x1A)
+    std::uint64_t readIn_ = 0; // bytes read from the file, a held-back CR among them
     bool atEnd_ = false;
     bool failed_ = false;
     int error_ = 0;
