@@ -95,15 +95,15 @@ ListPass exportListedFiles(ConsoleOutput& console, Exporter& exporter, TextStrea
     apstring name;
     ListReader reader(list);
     for (ListReader::Line got; (got = reader.next(line)) != ListReader::Line::end;) {
-        const std::string place = "line " + std::to_string(reader.lineNumber()) + " of " + listFileName + ": ";
+        const std::string number = std::to_string(reader.lineNumber());
         if (got == ListReader::Line::notInEncoding) {
-            console.problem(place + "not valid " + reader.markedEncoding() +
+            console.problem("line " + number + " of " + listFileName + ": not valid " + reader.markedEncoding() +
                             ", the encoding its byte-order mark names; the line is skipped");
             pass.allExported = false;
             continue;
         }
         if (!hasSeparator(line)) {
-            console.problem(place + "\"" + std::string(line.view()) +
+            console.problem("line " + number + " of " + listFileName + ": \"" + std::string(line.view()) +
                             "\" has no space or tab; a folder and a name are split at the first space or tab");
         }
         splitListLine(line, folder, name);

@@ -1,12 +1,14 @@
 """The list file as people save and feed it: read once, through the file
-opened at the start (so a FIFO or a pipe works), in UTF-16 with a
-byte-order mark as well as in UTF-8, and only up to its first empty line;
-and what a run says about it: where a line without a separator stands,
-and how many exports failed."""
+opened at the start (so a FIFO or a pipe works), each line exported as it
+is read, in UTF-16 with a byte-order mark as well as in UTF-8, and only up
+to its first empty line; and what a run says about it: where a line
+without a separator stands, a line not in the encoding its mark names, a
+batch run's list that names nothing, and how many exports failed."""
 
 import codecs
 import os
 import threading
+import time
 
 import pytest
 
@@ -49,6 +51,44 @@ def test_list_that_is_a_fifo_or_a_pipe_is_read_once(game, kind):
         assert game.output(name.decode()) == name + b"\r\n"
 
 
+# A writer that sends a line, waits until its export is written, and only
+# then sends the next: each line is exported while the writer still holds
+# the list open. Without a mark the Windows program reads a pipe's lines to
+# the first empty one before it knows their encoding.
+@pytest.mark.parametrize("mark, codec", [
+    pytest.param(b"", "utf-8", id="no-mark", marks=pytest.mark.skipif(WINE, reason="read whole to tell its encoding")),
+    pytest.param(codecs.BOM_UTF8, "utf-8", id="utf-8"),
+    pytest.param(codecs.BOM_UTF16_LE, "utf-16-le", id="utf-16"),
+])
+def test_list_from_a_fifo_is_exported_line_by_line(game, mark, codec):
+    listing = listed_files(game).decode().splitlines(keepends=True)
+    path = game.cwd / "filelist.txt"
+    os.mkfifo(path)
+    exported_while_open = []
+
+    def write():
+        with open(path, "wb", buffering=0) as fifo:
+            fifo.write(mark)
+            for line, name in zip(listing, NAMES):
+                fifo.write(line.replace("\n", "\r\n").encode(codec))
+                deadline = time.monotonic() + 10
+                output = game.cwd / (name.decode() + ".txt")
+                while time.monotonic() < deadline:
+                    if output.exists() and output.read_bytes() == name + b"\r\n":
+                        exported_while_open.append(name)
+                        break
+                    time.sleep(0.02)
+
+    writer = threading.Thread(target=write, daemon=True)
+    writer.start()
+    result = game.run(args=["--batch"], input_left_open=True, timeout=60)
+    writer.join(timeout=10)
+    assert exported_while_open == list(NAMES)
+    assert result.stdout == BANNER + b"".join(b"Processing %s.ini...Done!\n" % name for name in NAMES)
+    assert result.stderr == b""
+    assert result.returncode == 0
+
+
 # U+011A and U+010D hold the bytes 0x1A and 0x0D in UTF-16, and U+1D11E is
 # a surrogate pair. The line after the empty one would be fatal if read.
 @pytest.mark.parametrize("codec, mark", [("utf-16-le", codecs.BOM_UTF16_LE), ("utf-16-be", codecs.BOM_UTF16_BE)],
@@ -82,6 +122,46 @@ def test_list_holding_only_a_mark_exports_nothing(game, listing):
     assert result.stdout == BANNER + AFTER_NO
     assert result.stderr == b""
     assert result.returncode == 0
+
+
+# A byte-order mark decides the encoding on both systems: a line that is
+# not valid in it is told by its number and skipped, and the lines around
+# it keep the names the mark says.
+@pytest.mark.parametrize("mark, codec, bad, encoding", [
+    pytest.param(codecs.BOM_UTF8, "utf-8", b"Na\xefve", "UTF-8", id="utf-8"),
+    pytest.param(codecs.BOM_UTF16_LE, "utf-16-le", "Na\ud834ve".encode("utf-16-le", "surrogatepass"), "UTF-16",
+                 id="utf-16"),
+])
+def test_line_not_in_the_encoding_of_the_mark_is_told_and_skipped(game, mark, codec, bad, encoding):
+    game.ini("Café", "Zoë", b"[Item]\nnickname = zoe\n")
+    game.ini("Sub", "items", b"[Item]\nnickname = a\n")
+    sub = game.folder(b"Sub").decode()
+    game.filelist(mark + (game.folder("Café".encode()).decode() + " Zoë\r\n").encode(codec)
+                  + (sub + " ").encode(codec) + bad + "\r\n".encode(codec) + (sub + " items\r\n").encode(codec))
+    result = game.run()
+    assert result.stderr == (b"brannoway: line 2 of filelist.txt: not valid %s, the encoding its byte-order mark "
+                             b"names; the line is skipped\n" % encoding.encode())
+    assert result.returncode == 2
+    assert sorted(p.name for p in game.cwd.glob("*.txt")) == ["Zoë.txt", "filelist.txt", "items.txt"]
+    assert game.output("Zoë") == b"zoe\r\n"
+    assert game.output("items") == b"a\r\n"
+    assert result.stdout.endswith(b"Processing items.ini...Done!\n" + AFTER_NO)
+    assert b"Na" not in result.stdout
+
+
+# A batch run exists for its list: one that names nothing (empty, only a
+# mark, or an empty first line) is said, and the run fails.
+@pytest.mark.parametrize("listing", [b"", codecs.BOM_UTF8, codecs.BOM_UTF16_LE + "\r\nSub items".encode("utf-16-le"),
+                                     b"\r\nSub items\r\n"],
+                         ids=["empty", "only-a-mark", "utf-16-empty-first-line", "empty-first-line"])
+def test_batch_run_whose_list_names_nothing_says_so(game, listing):
+    game.ini("Sub", "items", b"[Item]\nnickname = a\n")
+    game.filelist(listing)
+    result = game.run(args=["--batch"], input_left_open=True)
+    assert result.stdout == BANNER
+    assert result.stderr == b"brannoway: filelist.txt lists nothing; a batch run has nothing to export\n"
+    assert result.returncode == 2
+    assert sorted(p.name for p in game.cwd.iterdir()) == ["filelist.txt"]
 
 
 def test_text_after_the_first_empty_line_decides_nothing(game):
