@@ -221,6 +221,7 @@ TEST(ListFile, EncodingWithoutAMarkIsToldFromEveryLine) {
         {"a character cut by the line end", "a \xC3\r\n\xA9 b\r\n", ListEncoding::codePage, 2},
         {"a character cut by a lone line feed", "a \xC3\n\xA9 b\n", ListEncoding::codePage, 2},
         {"a character cut by the end", "a b\na \xC3", ListEncoding::codePage, 2},
+        {"a character cut by a lone cr", "Caf\xC3\r\xA9 x\r\n", ListEncoding::codePage, 1},
         {"code page after utf-8", "Caf\xC3\xA9 x\nZo\xEB y\n", ListEncoding::codePage, 2},
         {"after the empty line", "Caf\xC3\xA9 x\n\ncaf\xE9\n", ListEncoding::utf8, 1},
         {"after a 0x1a", "Caf\xC3\xA9 x\n\x1A" "caf\xE9\n", ListEncoding::utf8, 1},
