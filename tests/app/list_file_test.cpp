@@ -184,6 +184,7 @@ TEST(ListFile, HandsOutEachLineAsSoonAsItIsRead) {
          {5, 6}},
         {"utf-16 mark", {utf16(u"a b\r\n", false), utf16(u"c d\r\n", false, false),
                          utf16(u"\r\n", false, false), "never\n"}, true, {1, 2}},
+        {"ended by a 0x1a", {"a b\n", "c d\x1A", "never\n"}, false, {1, 2}},
         {"unmarked, to be guessed", {"a b\n", "c d\r\n", "\n", "never\n"}, true, {3, 3}},
     };
     for (const Trickle& t : trickles) {
