@@ -96,8 +96,8 @@ ListReader::ListReader(TextStream& list, bool guessesUnmarked) : list_(list), de
         decoder_.feed(start_.data() + startAt_, start_.size() - startAt_, decoded_);
         startAt_ = start_.size();
         source_ = Source::decoded;
-    } else if (mark_ == ByteOrderMark::none) {
-        decideUnmarked(guessesUnmarked);
+    } else if (mark_ == ByteOrderMark::none && guessesUnmarked && !decidedByReadingAhead()) {
+        holdLines();
     }
 }
 
@@ -168,12 +168,6 @@ void ListReader::giveBack(const char* from) {
     case Source::stream: list_.giveBack(from); break;
     case Source::decoded: decodedAt_ = static_cast<std::size_t>(from - decoded_.data()); break;
     }
-}
-
-void ListReader::decideUnmarked(bool guesses) {
-    if (!guesses) return;
-    if (decidedByReadingAhead()) return;
-    holdLines();
 }
 
 // A regular file is read ahead to its first empty line, from the bytes the

@@ -67,7 +67,6 @@ private:
     LineCutter::Cut cut(apstring& line);
     bool nextPiece(const char*& begin, const char*& end);
     void giveBack(const char* from);
-    void decideUnmarked(bool guesses);
     bool decidedByReadingAhead();
     void holdLines();
 
