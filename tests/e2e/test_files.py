@@ -72,10 +72,45 @@ def test_output_outside_the_current_folder_is_refused(game, name):
     (game.cwd.parent / "notes.txt").write_bytes(b"my notes\n")
     game.filelist(game.folder(b"Sub") + b" " + name + b"\n")
     result = game.run()
-    assert result.stderr == refused(game, name + b".txt", OUTSIDE) + failed_count(1, 1)
+    lines = result.stderr.splitlines(keepends=True)
+    assert lines[0] == refused(game, name + b".txt", OUTSIDE)
+    assert lines[1].startswith(b'brannoway: cannot open "')  # there is no input either
+    assert lines[-1] == failed_count(1, 1)
     assert result.returncode == 2
     assert b"Processing " + name + b".ini...Done!\n" in result.stdout
     assert (game.cwd.parent / "notes.txt").read_bytes() == b"my notes\n"
+
+
+# A refused output refuses only the writing: a binary input is converted
+# all the same, the converter's line shows between Processing and Done! as
+# for any binary file, and its text is removed; the refused name is left
+# as it was.
+@pytest.mark.parametrize("name, reason", [
+    pytest.param(b"items", b"it is not a regular file" if not WINE else OUTSIDE, id="a-folder"),
+    pytest.param(b"..\\items", OUTSIDE, id="outside"),
+    pytest.param(b"filelist", READING, id="the-list"),
+])
+def test_refused_output_of_a_binary_input_still_converts_it(game, name, reason):
+    (game.data / "Bin").mkdir()
+    binary = game.data / "Bin" / (os.fsdecode(name).replace("\\", "/") + ".ini")
+    binary.write_bytes(b"BINI\nnickname = never\n")
+    (game.cwd / "items.txt").mkdir()
+    (game.cwd.parent / "items.txt").write_bytes(b"my notes\n")
+    listing = game.folder(b"Bin") + b" " + name + b"\n"
+    game.filelist(listing)
+
+    result = game.run(converter="standin")
+
+    folder, _, file = (b"Bin\\" + name).rpartition(b"\\")
+    converted = game.converter_arg(folder.decode(), file.decode() + ".ini").encode()
+    assert result.stdout == (BANNER + b"Processing " + name + b".ini...\nbini: converted " + converted
+                             + b"\nDone!\n" + AFTER_NO)
+    assert result.stderr == refused(game, name + b".txt", reason) + failed_count(1, 1)
+    assert result.returncode == 2
+    assert not binary.with_name(binary.name + ".txt").exists()
+    assert list((game.cwd / "items.txt").iterdir()) == []
+    assert (game.cwd.parent / "items.txt").read_bytes() == b"my notes\n"
+    assert (game.cwd / "filelist.txt").read_bytes() == listing
 
 
 def test_name_with_a_folder_below_keeps_working(game):
