@@ -87,10 +87,7 @@ bool Exporter::exportFile(const apstring& folder, const apstring& name) {
     if (!job.outputRefused && !job.created) job.problems.add("cannot create", job.outputName, errorText(output.error()));
 
     const bool binary = probe(input);
-    if (binary && convertedTextIsOutput(job)) {
-        if (!job.outputRefused) job.problems.add("will not write", job.outputName, readRefusal);
-        return finish(job);  // both files are closed as they are
-    }
+    if (binary && convertedTextIsOutput(job)) refuseOpenedOutput(job, output);
     emptyOutput(job, output);
     if (binary) job.opened = convert(job, input);
     if (!job.outputRefused) scan(job, input, output);
@@ -215,13 +212,19 @@ bool Exporter::probe(TextStream& input) {
 // The converter's text is looked for where it will write it. An output
 // created by its name was checked for it then; one made new is no file the
 // converter could write yet, and the check after converting finds a link
-// made to it. A refused output is looked at by its name: the converter must
-// not write into it either (a hard link to a stale converted text).
+// made to it.
 bool Exporter::convertedTextIsOutput(const ExportJob& job) const {
-    if (job.openedAsItIs) return pathIs(system_, convertedTextPath(job.inputPath), job.existingOutput.id);
-    FileId refused;
-    return job.outputRefused && system_.identityOfPath(job.outputPath, refused) == 0 &&
-           pathIs(system_, convertedTextPath(job.inputPath), refused);
+    return job.openedAsItIs && pathIs(system_, convertedTextPath(job.inputPath), job.existingOutput.id);
+}
+
+// Closed as it was, unwritten: an old converted text is removed before the
+// converter runs, so the converter writes a new file and never this one.
+void Exporter::refuseOpenedOutput(ExportJob& job, TextWriter& output) {
+    output.close();
+    job.problems.add("will not write", job.outputName, readRefusal);
+    job.outputRefused = true;
+    job.openedAsItIs = false;
+    job.created = false;
 }
 
 void Exporter::emptyOutput(ExportJob& job, TextWriter& output) {

@@ -100,10 +100,10 @@ public:
     // file, which goes through the converter; the scan of a text file
     // starts behind them.
     static bool probe(TextStream& input);
-    // Whether the converter would write its text into the existing output
-    // (a link makes them one file), which is then refused untouched, or
-    // into a refused one: the converter is then not run.
+    // Whether the existing output is the converter's text (a link makes
+    // them one file): it is then refused, closed untouched.
     bool convertedTextIsOutput(const ExportJob& job) const;
+    void refuseOpenedOutput(ExportJob& job, TextWriter& output);
     // Empties an existing output opened as it was.
     void emptyOutput(ExportJob& job, TextWriter& output);
     // The converter's text in place of the binary file; false when it

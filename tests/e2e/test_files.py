@@ -39,7 +39,9 @@ def test_name_of_the_list_file_is_refused_and_the_list_read_on(game):
 
 def test_other_names_for_files_being_read_are_refused(game):
     """A hard link is another name for the same file: the list, the input
-    itself, and the converted text of a binary input."""
+    itself, and the converted text of a binary input. That one is refused
+    and left as it was; the conversion runs all the same, and replaces and
+    removes the old converted text as it does for any binary input."""
     items = game.ini("Sub", "items", b"[Item]\nnickname = a\n")
     ships = game.ini("Bin", "ships", b"BINI\nnickname = s\n")
     stale = ships.with_name("ships.ini.txt")
@@ -59,7 +61,9 @@ def test_other_names_for_files_being_read_are_refused(game):
     assert result.returncode == 2
     assert (game.cwd / "filelist.txt").read_bytes() == listing
     assert items.read_bytes() == b"[Item]\nnickname = a\n"
-    assert stale.read_bytes() == b"nickname = stale\n"
+    assert (game.cwd / "ships.txt").read_bytes() == b"nickname = stale\n"
+    assert b"Processing ships.ini...\nbini: converted " in result.stdout
+    assert not stale.exists()
 
 
 OUTSIDE_NAMES = [b"..\\notes", b"../notes", b"deeper\\..\\..\\notes"]

@@ -195,11 +195,13 @@ TEST(ExportFile, EveryInputMissingOnlyWhenNoExportFoundItsInput) {
         {"the one there last", {"gone", "items"}, false},
         {"the one there first", {"items", "gone"}, false},
         {"a folder on the way missing", {"deeper\\gone"}, true},
+        {"there, but its output not created", {"gone", "nowhere\\items"}, false},
         {"nothing exported", {}, false},
     };
     for (const MissingCase& c : cases) {
         ScratchDir dir;
         writeBytes("data/Sub/items.ini", "[Item]\nnickname = a\n");
+        writeBytes("data/Sub/nowhere/items.ini", "[Item]\nnickname = a\n");
         System& system = theSystem();
         ConsoleOutput console = ConsoleOutput::capturing();
         const ProtectedFiles none(system);

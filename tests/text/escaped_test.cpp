@@ -1,5 +1,6 @@
 #include "text/escaped.h"
 
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@ struct EscapeCase {
     const char* given;
     const char* shown;
 };
+
+void PrintTo(const EscapeCase& c, std::ostream* out) { *out << testing::PrintToString(std::string(c.given)); }
 
 std::string escaped(const std::string& text) {
     std::string out;
