@@ -88,13 +88,14 @@ def test_output_outside_the_current_folder_is_refused(game, name):
 # A refused output refuses only the writing: a binary input is converted
 # all the same, the converter's line shows between Processing and Done! as
 # for any binary file, and its text is removed; the refused name is left
-# as it was.
-@pytest.mark.parametrize("name, reason", [
-    pytest.param(b"items", b"it is not a regular file" if not WINE else OUTSIDE, id="a-folder"),
-    pytest.param(b"..\\items", OUTSIDE, id="outside"),
-    pytest.param(b"filelist", READING, id="the-list"),
+# as it was. Windows does not refuse a folder: it cannot be created.
+@pytest.mark.parametrize("name, problem", [
+    pytest.param(b"items", b'brannoway: cannot create "items.txt": ' if WINE
+                 else refused(None, b"items.txt", b"it is not a regular file"), id="a-folder"),
+    pytest.param(b"..\\items", refused(None, b"..\\items.txt", OUTSIDE), id="outside"),
+    pytest.param(b"filelist", refused(None, b"filelist.txt", READING), id="the-list"),
 ])
-def test_refused_output_of_a_binary_input_still_converts_it(game, name, reason):
+def test_refused_output_of_a_binary_input_still_converts_it(game, name, problem):
     (game.data / "Bin").mkdir()
     binary = game.data / "Bin" / (os.fsdecode(name).replace("\\", "/") + ".ini")
     binary.write_bytes(b"BINI\nnickname = never\n")
@@ -109,7 +110,8 @@ def test_refused_output_of_a_binary_input_still_converts_it(game, name, reason):
     converted = game.converter_arg(folder.decode(), file.decode() + ".ini").encode()
     assert result.stdout == (BANNER + b"Processing " + name + b".ini...\nbini: converted " + converted
                              + b"\nDone!\n" + AFTER_NO)
-    assert result.stderr == refused(game, name + b".txt", reason) + failed_count(1, 1)
+    assert result.stderr.startswith(problem)
+    assert result.stderr.endswith(failed_count(1, 1)) and result.stderr.count(b"\n") == 2
     assert result.returncode == 2
     assert not binary.with_name(binary.name + ".txt").exists()
     assert list((game.cwd / "items.txt").iterdir()) == []
