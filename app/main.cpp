@@ -134,6 +134,17 @@ bool reportNothingListed(ConsoleOutput& console, const TextStream& list, bool ba
     return true;
 }
 
+// A DATA folder that exists but is not the game's (its parent, a copy
+// without its DATA part) holds none of the listed files: each export says
+// only that its own input is missing, so the folder is named once more.
+void reportEveryInputMissing(ConsoleOutput& console, const Exporter& exporter, const DataRoot& root) {
+    const int count = exporter.exportCount();
+    const std::string none =
+        count == 1 ? std::string("the listed file is not") : "none of the " + std::to_string(count) + " listed files is";
+    console.problem(none + " below the DATA folder \"" + root.found.bytes() +
+                    "\"; if it is the wrong folder, name the right one with --data-root or " + dataRootVariable);
+}
+
 // After a long run the problems have scrolled away: their count is said
 // last, where it is seen.
 void reportFailureCount(ConsoleOutput& console, const Exporter& exporter) {
@@ -194,6 +205,7 @@ int main(int argc, char** argv) {
     Exporter exporter(root.found, paths, console, protectedFiles, system);
     const ListPass listPass = exportListedFiles(console, exporter, list);
     bool allExported = listPass.allExported;
+    if (exporter.everyInputMissing()) reportEveryInputMissing(console, exporter, root);
     const bool nothingListed = reportNothingListed(console, list, options.batch, listPass.listedAny);
     if (options.batch) {  // ends after the list
         if (nothingListed) allExported = false;

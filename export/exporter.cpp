@@ -67,6 +67,9 @@ Exporter::Exporter(const SystemPath& dataRoot, PathMap& paths, ConsoleOutput& co
                    const ProtectedFiles& protectedFiles, System& system)
     : dataRoot_(dataRoot), paths_(paths), console_(console), protectedFiles_(protectedFiles), system_(system) {}
 
+// A refused output refuses only the writing: the input is opened, probed
+// and converted all the same, as for an output that cannot be created, so
+// that the console shows the converter's run either way.
 bool Exporter::exportFile(const apstring& folder, const apstring& name) {
     ExportJob job = jobFor(folder, name);
     announce(job);
@@ -75,20 +78,19 @@ bool Exporter::exportFile(const apstring& folder, const apstring& name) {
     TextStream input(job.inputPath, system_);
     openInput(job, input);
     FileHandle outputFile = noFile;
-    if (!createOutput(job, input, outputFile)) return finish(job);
-    if (!job.opened) job.problems.add("cannot open", job.inputPath, errorText(job.openError));
-    TextWriter output = outputFile != noFile ? TextWriter(outputFile, system_) : TextWriter(job.outputPath, system_);
-    job.created = output.error() == 0;
-    if (!job.created) job.problems.add("cannot create", job.outputName, errorText(output.error()));
+    if (!job.outputRefused) job.outputRefused = !createOutput(job, input, outputFile);
+    if (!job.opened) reportUnopenedInput(job);
+    TextWriter output = job.outputRefused ? TextWriter(noFile, system_)  // writes nothing, closes nothing
+                        : outputFile != noFile ? TextWriter(outputFile, system_)
+                                               : TextWriter(job.outputPath, system_);
+    job.created = !job.outputRefused && output.error() == 0;
+    if (!job.outputRefused && !job.created) job.problems.add("cannot create", job.outputName, errorText(output.error()));
 
     const bool binary = probe(input);
-    if (binary && convertedTextIsOutput(job)) {
-        job.problems.add("will not write", job.outputName, readRefusal);
-        return finish(job);  // both files are closed as they are
-    }
+    if (binary && convertedTextIsOutput(job)) refuseOpenedOutput(job, output);
     emptyOutput(job, output);
     if (binary) job.opened = convert(job, input);
-    scan(job, input, output);
+    if (!job.outputRefused) scan(job, input, output);
     closeAndClean(job, input, output);
     return finish(job);
 }
@@ -111,14 +113,19 @@ void Exporter::announce(const ExportJob& job) {
     console_.flushAtTerminal();
 }
 
-// Refused before anything is opened, created or emptied. An input that
-// names a device would read the console or a port.
+// Refused before anything is opened, created or emptied: an input that
+// names a device would read the console or a port, which ends the export
+// here; an output placed by its name may lead where no export writes, which
+// leaves out only its writing.
 bool Exporter::refusedBeforeOpening(ExportJob& job) {
-    if (namesDevice(job.inputPath)) job.problems.add("will not read", job.inputPath, "it names a device");
-    if (placedWhenOpened(job.outputPath)) return job.problems.any();
-    if (const char* refusal = refusalOfPlace(job.outputPath))
+    const bool inputRefused = namesDevice(job.inputPath);
+    if (inputRefused) job.problems.add("will not read", job.inputPath, "it names a device");
+    if (placedWhenOpened(job.outputPath)) return inputRefused;
+    if (const char* refusal = refusalOfPlace(job.outputPath)) {
         job.problems.add("will not write", job.outputName, refusal);
-    return job.problems.any();
+        job.outputRefused = true;
+    }
+    return inputRefused;
 }
 
 // The names as written first: they are what the game's own lists hold,
@@ -135,6 +142,13 @@ void Exporter::openInput(ExportJob& job, TextStream& input) {
     job.opened = !input.failed();
     // Not found because a folder could not be read: that is the reason.
     job.openError = isMissingFile(input.error()) && unreadFolder != 0 ? unreadFolder : input.error();
+}
+
+// An input that is not there is counted: when no listed file is, the DATA
+// folder may be the wrong one.
+void Exporter::reportUnopenedInput(ExportJob& job) {
+    job.problems.add("cannot open", job.inputPath, errorText(job.openError));
+    if (isMissingFile(job.openError)) ++missingInputCount_;
 }
 
 // The output is opened before anything of the input is known, whether or
@@ -203,6 +217,16 @@ bool Exporter::convertedTextIsOutput(const ExportJob& job) const {
     return job.openedAsItIs && pathIs(system_, convertedTextPath(job.inputPath), job.existingOutput.id);
 }
 
+// Closed as it was, unwritten: an old converted text is removed before the
+// converter runs, so the converter writes a new file and never this one.
+void Exporter::refuseOpenedOutput(ExportJob& job, TextWriter& output) {
+    output.close();
+    job.problems.add("will not write", job.outputName, readRefusal);
+    job.outputRefused = true;
+    job.openedAsItIs = false;
+    job.created = false;
+}
+
 void Exporter::emptyOutput(ExportJob& job, TextWriter& output) {
     if (!job.openedAsItIs) return;
     if (const int error = output.empty(); error != 0) {
@@ -230,9 +254,11 @@ bool Exporter::outputIsRead(const ExportJob& job, const TextStream& input) const
 
 bool Exporter::convert(ExportJob& job, TextStream& input) {
     const bool opened = convertBinaryIni(input, job.inputPath, job.problems, console_, system_);
-    // Only a link could make the converter's new file the output.
+    // Only a link could make the converter's new file the output; a refused
+    // output is not written anyway.
     FileId outputId;
-    if (opened && system_.identityOfPath(job.outputPath, outputId) == 0 && isOpenIn(input, outputId)) {
+    if (opened && !job.outputRefused && system_.identityOfPath(job.outputPath, outputId) == 0 &&
+        isOpenIn(input, outputId)) {
         job.problems.add("will not write", job.outputName, readRefusal);
         input.close();
     }

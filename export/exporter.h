@@ -57,6 +57,7 @@ struct ExportJob {
     bool opened = false;    // the input could be opened (and, if binary, converted)
     int openError = 0;      // why not
     bool created = false;   // the output could be created
+    bool outputRefused = false;  // the output is not to be written at all
     bool openedAsItIs = false;  // the output existed and was opened without being emptied yet
     FileStatus existingOutput;  // what it was then
     Problems problems;
@@ -75,16 +76,23 @@ public:
     // "Done!"; problems follow as lines of their own, and the result is
     // false when there were any. An output that would land outside the
     // current folder, on a device, or on a file the run is reading is
-    // refused before anything is emptied.
+    // refused before anything is emptied: nothing is written to it, while
+    // the input is opened, probed and converted as for an output that
+    // cannot be created.
     bool exportFile(const apstring& folder, const apstring& name);
 
     // The steps of exportFile, in their order.
     ExportJob jobFor(const apstring& folder, const apstring& name) const;
     void announce(const ExportJob& job);
+    // True when the input names a device: the export goes no further. An
+    // output that its name places where no export writes is marked
+    // refused in job.
     bool refusedBeforeOpening(ExportJob& job);
     // Opens the input, retrying a missing one with its names looked up
     // ignoring case; says in job whether it opened, and why not.
     void openInput(ExportJob& job, TextStream& input);
+    // Says why the input could not be opened.
+    void reportUnopenedInput(ExportJob& job);
     // Opens the output, creating it or taking an existing one as it is;
     // false when it is refused.
     bool createOutput(ExportJob& job, const TextStream& input, FileHandle& output);
@@ -92,9 +100,10 @@ public:
     // file, which goes through the converter; the scan of a text file
     // starts behind them.
     static bool probe(TextStream& input);
-    // Whether the converter would write its text into the existing output
-    // (a link makes them one file), which is then refused untouched.
+    // Whether the existing output is the converter's text (a link makes
+    // them one file): it is then refused, closed untouched.
     bool convertedTextIsOutput(const ExportJob& job) const;
+    void refuseOpenedOutput(ExportJob& job, TextWriter& output);
     // Empties an existing output opened as it was.
     void emptyOutput(ExportJob& job, TextWriter& output);
     // The converter's text in place of the binary file; false when it
@@ -107,6 +116,9 @@ public:
     // How many exports ran, and how many of them had problems.
     int exportCount() const { return exportCount_; }
     int failureCount() const { return failureCount_; }
+    // Whether exports ran and the input of every one was not there: a sign
+    // that the DATA folder is not the game's.
+    bool everyInputMissing() const { return exportCount_ > 0 && missingInputCount_ == exportCount_; }
 
 private:
     bool openedOutputMayBeWritten(ExportJob& job, const TextStream& input, FileHandle& output);
@@ -120,4 +132,5 @@ private:
     System& system_;
     int exportCount_ = 0;
     int failureCount_ = 0;
+    int missingInputCount_ = 0;
 };

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <limits>
 #include <ostream>
+#include <string>
+
+#include "text/encoding.h"
+#include "text/escaped.h"
 
 namespace {
 
@@ -39,11 +43,15 @@ std::int32_t grownCapacity(std::int32_t n, std::int32_t m, std::int32_t capacity
     return static_cast<std::int32_t>(grown < maxSize ? grown : maxSize);
 }
 
+// The value is shown as a name is on the console: as the characters it
+// holds, its control characters escaped, since it may be a line of the list.
 void fatalIndex(std::int32_t k, const apstring& value) {
     std::fflush(stdout);
     std::fprintf(stderr, "index out of range: %d string: ", static_cast<int>(k));
-    std::fwrite(value.text(), 1, static_cast<std::size_t>(value.length()), stderr);
-    std::fputc('\n', stderr);
+    std::string shown;
+    appendEscaped(shown, value.view());
+    shown += '\n';
+    showText(stderr, shown.data(), shown.size());
     std::fflush(stderr);
     std::exit(1);
 }

@@ -1,49 +1,13 @@
 #include "text/console_output.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "text/apstring.h"
 #include "text/encoding.h"
+#include "text/escaped.h"
 #include "text/files.h"
-
-namespace {
-
-bool isControlByte(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7f;
-}
-
-// Appends text with every control byte shown as an escape; all other bytes,
-// those beyond ASCII included, stay as they are.
-void appendEscaped(std::string& out, std::string_view text) {
-    for (const char c : text) {
-        if (!isControlByte(c)) {
-            out += c;
-            continue;
-        }
-        switch (c) {
-        case '\a': out += "\\a"; break;
-        case '\b': out += "\\b"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\v': out += "\\v"; break;
-        case '\f': out += "\\f"; break;
-        case '\r': out += "\\r"; break;
-        default: {
-            static constexpr char hex[] = "0123456789abcdef";
-            const auto byte = static_cast<unsigned char>(c);
-            out += "\\x";
-            out += hex[byte >> 4];
-            out += hex[byte & 0xf];
-        }
-        }
-    }
-}
-
-}  // namespace
 
 std::string problemLine(std::string_view message) {
     std::string line = "brannoway: ";
@@ -67,7 +31,7 @@ void ConsoleOutput::say(std::string_view text) {
 void ConsoleOutput::show(const apstring& name) {
     const std::string_view text = name.view();
     std::string escaped;
-    if (std::any_of(text.begin(), text.end(), isControlByte)) appendEscaped(escaped, text);
+    if (holdsControlCharacter(text)) appendEscaped(escaped, text);
     const std::string_view shown = escaped.empty() ? text : std::string_view(escaped);
     if (capture_) out_ += shown;
     else showText(stdout, shown.data(), shown.size());

@@ -11,9 +11,10 @@
 
 class apstring;
 
-// "brannoway: " + message + a line end, with every control byte of the
-// message shown as an escape (\r, \t, \x1b, ...): a name read from a list
-// or typed cannot move the cursor or command the terminal.
+// "brannoway: " + message + a line end, with every control character of the
+// message shown as an escape (\r, \t, \x1b, \xc2\x9b, ...; see escaped.h): a
+// name read from a list or typed cannot move the cursor or command the
+// terminal.
 std::string problemLine(std::string_view message);
 
 class ConsoleOutput {
@@ -31,7 +32,7 @@ public:
     // Dialogue text, as it stands.
     void say(std::string_view text);
     // A name, as the characters it holds (on Windows a console shows
-    // UTF-8 through its wide calls), its control bytes escaped as in a
+    // UTF-8 through its wide calls), its control characters escaped as in a
     // problem line: a name cannot command the terminal.
     void show(const apstring& name);
     // Puts out what was said so far: before a wait for the user, or before

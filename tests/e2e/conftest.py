@@ -179,6 +179,17 @@ class Game:
         mapped = str(self.prefix / "dosdevices" / "c:" / DATA_ROOT_RELATIVE.relative_to("C:")).encode()
         return mapped + b"/" + folder.replace(b"\\", b"/") + b"/" + file
 
+    def none_below(self, listed: int) -> bytes:
+        """The line after a list pass in which the input of every listed
+        file was missing: it names the DATA folder as the system found it."""
+        if WINE:
+            root = DATA_SHOWN
+        else:
+            root = str(self.prefix / "dosdevices" / "c:" / DATA_ROOT_RELATIVE.relative_to("C:")).encode() + b"/"
+        files = b"the listed file is not" if listed == 1 else b"none of the %d listed files is" % listed
+        return (b"brannoway: " + files + b' below the DATA folder "' + root
+                + b'"; if it is the wrong folder, name the right one with --data-root or BRANNOWAY_DATA_ROOT\n')
+
     def converter_arg(self, folder: str, file: str) -> str:
         """The input path as the converter receives it."""
         return self.shown(folder.encode(), file.encode()).decode()

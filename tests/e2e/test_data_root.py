@@ -392,3 +392,30 @@ def test_problem_line_shows_the_path_in_the_prefix(game):
     result = game.run()
     mapped = str(game.prefix) + "/dosdevices/c:/Program Files/Halvenport/Vorthandel/DATA/Equipment/weapons.ini"
     assert result.stderr.startswith(b'brannoway: cannot open "' + mapped.encode() + b'": ')
+
+
+# A DATA folder that exists but holds none of the listed files is named once
+# more after the list pass, before the question: it may not be the game's.
+# Typed pairs come after that and change nothing; every output is created
+# empty as for any missing input.
+@pytest.mark.parametrize("listed, typed, said", [
+    pytest.param([b"first", b"second"], [], True, id="none-there"),
+    pytest.param([b"first"], [b"items"], True, id="typed-found"),
+    pytest.param([b"first", b"items"], [], False, id="one-there"),
+    pytest.param([b"items", b"first"], [], False, id="one-there-first"),
+    pytest.param([], [b"first"], False, id="only-typed"),
+])
+def test_every_listed_file_missing_names_the_data_folder(game, listed, typed, said):
+    game.ini("Sub", "items", ITEMS + b"built-in\n")
+    sub = game.folder(b"Sub")
+    game.filelist(b"".join(sub + b" " + name + b"\n" for name in listed) + b"\n")
+    keys = b"\b" + b"".join(sub + b"\n" + name + b"\n" for name in typed) + b"\n" if typed else b" "
+
+    result = game.run(keys, one_stream=True)
+
+    before_question, _, after = result.stdout.partition(QUESTION)
+    assert (game.none_below(len(listed)) in before_question) == said
+    assert game.none_below(len(listed)) not in after
+    assert result.stdout.count(b"listed file") == said
+    for name in listed + typed:
+        assert game.output(name.decode()) == (b"" if name != b"items" else b"from_built-in\r\n")

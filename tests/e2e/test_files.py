@@ -39,7 +39,9 @@ def test_name_of_the_list_file_is_refused_and_the_list_read_on(game):
 
 def test_other_names_for_files_being_read_are_refused(game):
     """A hard link is another name for the same file: the list, the input
-    itself, and the converted text of a binary input."""
+    itself, and the converted text of a binary input. That one is refused
+    and left as it was; the conversion runs all the same, and replaces and
+    removes the old converted text as it does for any binary input."""
     items = game.ini("Sub", "items", b"[Item]\nnickname = a\n")
     ships = game.ini("Bin", "ships", b"BINI\nnickname = s\n")
     stale = ships.with_name("ships.ini.txt")
@@ -59,7 +61,9 @@ def test_other_names_for_files_being_read_are_refused(game):
     assert result.returncode == 2
     assert (game.cwd / "filelist.txt").read_bytes() == listing
     assert items.read_bytes() == b"[Item]\nnickname = a\n"
-    assert stale.read_bytes() == b"nickname = stale\n"
+    assert (game.cwd / "ships.txt").read_bytes() == b"nickname = stale\n"
+    assert b"Processing ships.ini...\nbini: converted " in result.stdout
+    assert not stale.exists()
 
 
 OUTSIDE_NAMES = [b"..\\notes", b"../notes", b"deeper\\..\\..\\notes"]
@@ -72,10 +76,47 @@ def test_output_outside_the_current_folder_is_refused(game, name):
     (game.cwd.parent / "notes.txt").write_bytes(b"my notes\n")
     game.filelist(game.folder(b"Sub") + b" " + name + b"\n")
     result = game.run()
-    assert result.stderr == refused(game, name + b".txt", OUTSIDE) + failed_count(1, 1)
+    lines = result.stderr.splitlines(keepends=True)
+    assert lines[0] == refused(game, name + b".txt", OUTSIDE)
+    assert lines[1].startswith(b'brannoway: cannot open "')  # there is no input either
+    assert lines[-1] == failed_count(1, 1)
     assert result.returncode == 2
     assert b"Processing " + name + b".ini...Done!\n" in result.stdout
     assert (game.cwd.parent / "notes.txt").read_bytes() == b"my notes\n"
+
+
+# A refused output refuses only the writing: a binary input is converted
+# all the same, the converter's line shows between Processing and Done! as
+# for any binary file, and its text is removed; the refused name is left
+# as it was. Windows does not refuse a folder: it cannot be created.
+@pytest.mark.parametrize("name, problem", [
+    pytest.param(b"items", b'brannoway: cannot create "items.txt": ' if WINE
+                 else refused(None, b"items.txt", b"it is not a regular file"), id="a-folder"),
+    pytest.param(b"..\\items", refused(None, b"..\\items.txt", OUTSIDE), id="outside"),
+    pytest.param(b"filelist", refused(None, b"filelist.txt", READING), id="the-list"),
+])
+def test_refused_output_of_a_binary_input_still_converts_it(game, name, problem):
+    (game.data / "Bin").mkdir()
+    binary = game.data / "Bin" / (os.fsdecode(name).replace("\\", "/") + ".ini")
+    binary.write_bytes(b"BINI\nnickname = never\n")
+    (game.cwd / "items.txt").mkdir()
+    (game.cwd.parent / "items.txt").write_bytes(b"my notes\n")
+    listing = game.folder(b"Bin") + b" " + name + b"\n"
+    game.filelist(listing)
+
+    result = game.run(converter="standin")
+
+    folder, _, file = (b"Bin\\" + name).rpartition(b"\\")
+    converted = game.converter_arg(folder.decode(), file.decode() + ".ini").encode()
+    assert result.stdout == (BANNER + b"Processing " + name + b".ini...\nbini: converted " + converted
+                             + b"\nDone!\n" + AFTER_NO)
+    assert result.stderr.startswith(problem)
+    assert result.stderr.endswith(failed_count(1, 1)) and result.stderr.count(b"\n") == 2
+    assert result.returncode == 2
+    assert not binary.with_name(binary.name + ".txt").exists()
+    assert list((game.cwd / "items.txt").iterdir()) == []
+    assert (game.cwd.parent / "items.txt").read_bytes() == b"my notes\n"
+    assert (game.cwd / "filelist.txt").read_bytes() == listing
 
 
 def test_name_with_a_folder_below_keeps_working(game):

@@ -179,25 +179,27 @@ def test_text_after_the_first_empty_line_decides_nothing(game):
 
 
 # The line without a separator, its number as an editor counts it, and how
-# the problem line shows it (escaped) and the fatal line (as it stands).
-# "utf-8-sig" and "utf-16" write a byte-order mark.
-@pytest.mark.parametrize("codec, lines, number, shown, fatal", [
-    pytest.param("utf-8", ["Sub items", "Lone"], 2, b"Lone", b"Lone", id="second"),
-    pytest.param("utf-8", ["x\x1b[2Jy"], 1, b"x\\x1b[2Jy", b"x\x1b[2Jy", id="escaped"),
-    pytest.param("utf-16", ["Sub items", "Sub items", "Zoë"], 3, "Zoë".encode(), "Zoë".encode(), id="utf-16"),
-    pytest.param("utf-8-sig", ["Sub items", "Sub", "Sub items"], 2, b"Sub", b"Sub", id="after-a-utf-8-mark"),
+# the problem line and the fatal line show it: control characters escaped,
+# C0 and C1 alike, any other character as it is. "utf-8-sig" and "utf-16"
+# write a byte-order mark.
+@pytest.mark.parametrize("codec, lines, number, shown", [
+    pytest.param("utf-8", ["Sub items", "Lone"], 2, b"Lone", id="second"),
+    pytest.param("utf-8", ["Sub\x1b[2Jx"], 1, b"Sub\\x1b[2Jx", id="escaped"),
+    pytest.param("utf-8", ["Sub\x9b2Jx"], 1, b"Sub\\xc2\\x9b2Jx", id="c1-escaped"),
+    pytest.param("utf-16", ["Sub items", "Sub items", "Zoë"], 3, "Zoë".encode(), id="utf-16"),
+    pytest.param("utf-8-sig", ["Sub items", "Sub", "Sub items"], 2, b"Sub", id="after-a-utf-8-mark"),
 ])
-def test_line_without_separator_is_told_with_its_place_before_the_fatal_line(game, codec, lines, number, shown,
-                                                                            fatal):
+def test_line_without_separator_is_told_with_its_place_before_the_fatal_line(game, codec, lines, number, shown):
     game.ini("Sub", "items", b"[Item]\nnickname = a\n")
     sub = game.folder(b"Sub").decode()
     game.filelist("".join(line.replace("Sub ", sub + " ") + "\r\n" for line in lines).encode(codec))
     result = game.run()
+    length = len(lines[number - 1].encode())  # the index is the line's length in UTF-8
     if WINE and not shown.isascii():
-        shown = shown.decode().encode("cp1252")  # a problem line in a pipe; the fatal line is bytes
+        shown = shown.decode().encode("cp1252")  # both lines in a pipe
     assert result.stderr == (
         b'brannoway: line %d of filelist.txt: "%s" has no space or tab; a folder and a name are split at the first '
-        b"space or tab\nindex out of range: %d string: %s\n" % (number, shown, len(fatal), fatal))
+        b"space or tab\nindex out of range: %d string: %s\n" % (number, shown, length, shown))
     assert result.returncode == 1
     assert result.stdout == BANNER + b"Processing items.ini...Done!\n" * (number - 1)
 
@@ -218,8 +220,11 @@ def test_failed_exports_are_counted_at_the_end(game, listed, typed, count):
     keys = b"\b" + b"".join(sub + b"\n" + name + b"\n" for name in typed) + b"\n" if typed else b" "
     result = game.run(keys)
     failed = len([name for name in listed + typed if name != b"items"])
+    none_listed_found = b"items" not in listed  # said once more, after the list pass
     lines = result.stderr.splitlines(keepends=True)
-    assert [line.startswith(b"brannoway: cannot open ") for line in lines] == [True] * failed + [False] * bool(count)
+    assert [line.startswith(b"brannoway: cannot open ") for line in lines] == (
+        [True] * failed + [False] * (none_listed_found + bool(count)))
+    assert (game.none_below(len(listed)) in lines) == none_listed_found
     assert result.stderr.endswith(count)
     assert result.stdout.endswith(b"\nDone!\n") and b"failed" not in result.stdout
     assert result.returncode == (2 if count else 0)

@@ -246,6 +246,33 @@ def test_processing_line_shows_control_bytes_escaped(game, given, shown):
     assert (result.returncode == 0) == (given == shown)
 
 
+# C1 controls, which terminals act on (U+009B as CSI): encoded in UTF-8,
+# and as a raw byte that no UTF-8 character holds (on Windows such a list
+# is read in the ANSI code page, where 0x9B is an ordinary character). Both
+# are escaped on standard output and standard error; names whose UTF-8
+# holds the same bytes inside a character (Л is D0 9B) stay as they are.
+@pytest.mark.parametrize("given, shown", [
+    pytest.param("x\u009b2Jy\u0085".encode(), b"x\\xc2\\x9b2Jy\\xc2\\x85", id="utf-8"),
+    pytest.param(b"x\x9b2Jy\x80", b"x\\x9b2Jy\\x80", id="raw", marks=native_only),
+    pytest.param("\u041b\u0438\u0441\u0442 \u65e5\u672c Caf\u00e9".encode(), None, id="alphabets"),
+])
+def test_c1_controls_in_a_name_are_shown_escaped(game, given, shown):
+    game.ini("Sub", os.fsdecode(given), b"[Item]\nnickname = a\n")
+    game.filelist(game.folder(b"Sub") + b" x" + given + b"\n")  # missing: shown in a problem line too
+    result = game.run(b"\b" + game.folder(b"Sub") + b"\n" + given + b"\n\n")  # typed: found
+    if shown is None:  # found, by its name as it stands
+        assert game.output(os.fsdecode(given)) == b"a\r\n"
+        if not WINE:  # in a pipe, Windows shows names in its code page
+            assert b"Processing x" + given + b".ini...Done!\n" in result.stdout
+            assert b"Processing " + given + b".ini...Done!\n" in result.stdout
+            assert b'"' + game.shown(b"Sub", b"x" + given + b".ini") + b'"' in result.stderr
+        return
+    assert b"Processing x" + shown + b".ini...Done!\n" in result.stdout
+    assert b"Processing " + shown + b".ini...Done!\n" in result.stdout
+    assert result.stderr.startswith(b'brannoway: cannot open "' + game.shown(b"Sub", b"x" + shown + b".ini") + b'": ')
+    assert result.stdout.isascii() and result.stderr.isascii()  # no byte of a C1 control is left
+
+
 @pytest.mark.parametrize("given, shown", [
     (b"D\x1b[2J\x1b]0;pwned\a", b"D\\x1b[2J\\x1b]0;pwned\\a"),
     (b"C\rDATA", b"C\\rDATA"),

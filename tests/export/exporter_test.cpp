@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "test_support.h"
+#include "text/files.h"
 #include "text/apstring.h"
 #include "text/console_output.h"
 #include "text/path_map.h"
@@ -133,6 +134,86 @@ TEST(ExportFile, EmptyOutputFromAnEarlierRunIsMarkedWritten) {
     EXPECT_TRUE(runExport("Sub", "items").ok);
     EXPECT_EQ(readBytes("items.txt"), "");
     EXPECT_GT(std::filesystem::last_write_time("items.txt"), earlier + std::chrono::hours(24));
+}
+
+// A converter double: it writes the converted text where the converter
+// would, and counts its runs.
+class WritingConverter : public System {
+public:
+    ProgramEnd runProgram(const char*, const SystemPath&, const SystemPath& writes) override {
+        ++runs;
+        writeBytes(writes.bytes(), "nickname = s\n");
+        return {ProgramEnd::How::exited, 0};
+    }
+    int runs = 0;
+};
+
+struct RefusedCase {
+    const char* name;       // as listed; its output is refused
+    const char* refusal;    // nullptr: refused on POSIX, not created on Windows
+};
+
+// A refused output refuses only the writing: the converter runs and its
+// text is removed, as for an output that cannot be created, and the
+// console shows its run; nothing is written to the refused name.
+TEST(ExportFile, RefusedOutputOfABinaryInputStillRunsTheConverter) {
+    const std::vector<RefusedCase> cases = {
+        {"ships", nullptr},  // a folder named ships.txt
+        {"..\\ships", "it is outside the current folder"},
+    };
+    for (const RefusedCase& c : cases) {
+        ScratchDir dir;
+        std::filesystem::create_directories("run/ships.txt");
+        std::filesystem::current_path("run");
+        writeBytes("data/Bin/ships.ini", "BINI\nnickname = s\n");
+        writeBytes("data/ships.ini", "BINI\nnickname = s\n");
+        WritingConverter system;
+        const Export e = runExport("Bin", c.name, system);
+        const std::string output = std::string(c.name) + ".txt";
+        EXPECT_FALSE(e.ok) << c.name;
+        EXPECT_EQ(e.out, std::string("Processing ") + c.name + ".ini...\nDone!\n") << c.name;
+        if (c.refusal != nullptr)
+            EXPECT_EQ(e.err, "brannoway: will not write \"" + output + "\": " + c.refusal + "\n") << c.name;
+        else
+            EXPECT_TRUE(e.err.find(" \"" + output + "\": ") != std::string::npos && e.err.find('\n') == e.err.size() - 1)
+                << e.err;
+        EXPECT_EQ(system.runs, 1) << c.name;
+        EXPECT_FALSE(std::filesystem::exists("data/Bin/ships.ini.txt")) << c.name;
+        EXPECT_FALSE(std::filesystem::exists("data/ships.ini.txt")) << c.name;
+        EXPECT_TRUE(std::filesystem::is_empty("ships.txt")) << c.name;
+        EXPECT_FALSE(std::filesystem::exists("../ships.txt")) << c.name;
+    }
+}
+
+struct MissingCase {
+    const char* label;
+    std::vector<const char*> names;  // exported from Sub, in this order
+    bool everyInputMissing;
+};
+
+// Exports whose input was not there are counted: when that is every one,
+// the DATA folder may be the wrong one.
+TEST(ExportFile, EveryInputMissingOnlyWhenNoExportFoundItsInput) {
+    const std::vector<MissingCase> cases = {
+        {"none there", {"gone", "absent"}, true},
+        {"the one there last", {"gone", "items"}, false},
+        {"the one there first", {"items", "gone"}, false},
+        {"a folder on the way missing", {"deeper\\gone"}, true},
+        {"there, but its output not created", {"gone", "nowhere\\items"}, false},
+        {"nothing exported", {}, false},
+    };
+    for (const MissingCase& c : cases) {
+        ScratchDir dir;
+        writeBytes("data/Sub/items.ini", "[Item]\nnickname = a\n");
+        writeBytes("data/Sub/nowhere/items.ini", "[Item]\nnickname = a\n");
+        System& system = theSystem();
+        ConsoleOutput console = ConsoleOutput::capturing();
+        const ProtectedFiles none(system);
+        PathMap paths(system);
+        Exporter exporter(paths.map("data\\"), paths, console, none, system);
+        for (const char* name : c.names) exporter.exportFile("Sub", name);
+        EXPECT_EQ(exporter.everyInputMissing(), c.everyInputMissing) << c.label;
+    }
 }
 
 // The steps one by one: an existing output is opened as it is, and only

@@ -1,5 +1,5 @@
 // The split of a list line. A line without whitespace must end the process
-// through exit() with the index message; that is tried in a child process,
+// through exit() with the index message, the line shown escaped; that is tried in a child process,
 // so that the fuzzer sees it as the expected outcome, not as a crash. (The
 // fuzzer's own exit handler would turn the status into its own, so the
 // child's handler ends it with a status of ours; the status 1 itself is
@@ -12,6 +12,7 @@
 #include "app/list_line.h"
 #include "fuzz_support.h"
 #include "text/apstring.h"
+#include "text/escaped.h"
 
 namespace {
 
@@ -55,7 +56,9 @@ void expectFatal(const std::string& line) {
     while (waited < 0 && errno == EINTR);
     FUZZ_CHECK(waited == child);
     FUZZ_CHECK(WIFEXITED(status) && WEXITSTATUS(status) == leftThroughExit);
-    FUZZ_CHECK(said == "index out of range: " + std::to_string(line.size()) + " string: " + line + "\n");
+    std::string shown;
+    appendEscaped(shown, line);
+    FUZZ_CHECK(said == "index out of range: " + std::to_string(line.size()) + " string: " + shown + "\n");
 }
 
 }  // namespace

@@ -140,6 +140,12 @@ TEST(ApstringAt, BadIndexEndsTheProcessWithItsMessage) {
     EXPECT_EXIT(apstring().at(0), testing::ExitedWithCode(1), "^index out of range: 0 string: \n$");
 }
 
+// The value may be a line of the list: it cannot command the terminal.
+TEST(ApstringAt, BadIndexShowsTheValueWithItsControlCharactersEscaped) {
+    const apstring s("Sub\x1b[2Jx\xc2\x9b");
+    EXPECT_EXIT(s.at(10), testing::ExitedWithCode(1), "^index out of range: 10 string: Sub\\\\x1b\\[2Jx\\\\xc2\\\\x9b\n$");
+}
+
 TEST(ApstringFind, FindsFirstOccurrence) {
     const apstring s("abcabc");
     EXPECT_EQ(s.find(apstring("ca")), 2);
