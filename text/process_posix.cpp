@@ -108,7 +108,10 @@ int reap(pid_t child) {
     ::kill(child, passedOn(signal) ? signal : SIGTERM);
     ::kill(child, SIGCONT);  // a stopped program takes it too
     if (!endsWithin(child, endingWaitMs)) ::kill(child, SIGKILL);
-    reap(child);
+    // Left unreaped: whoever reaps it after us learns how it ended.
+    siginfo_t ended{};
+    while (::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+    }
     ::unlink(writes.c_str());
     if (terminal != nullptr) terminal->release();
     endBy(signal);
@@ -167,23 +170,15 @@ ProgramEnd runAndWait(const char* program, const SystemPath& argument, const Sys
         ::close(errorPipe[0]);
         return {ProgramEnd::How::notStarted, forkError};
     }
-    int startError = 0;
-    ssize_t got;
-    do got = ::read(errorPipe[0], &startError, sizeof startError);
-    while (got < 0 && errno == EINTR);
-    ::close(errorPipe[0]);
-    if (got == static_cast<ssize_t>(sizeof startError)) {
-        reap(child);
-        // execvp tries every folder of PATH: ENOENT means none held it.
-        return {startError == ENOENT ? ProgramEnd::How::notFound : ProgramEnd::How::notStarted, startError};
-    }
 
-    // Until it ends, the signals that end, stop or continue ours reach it too.
+    // Until it ends (or fails to start), the signals that end, stop or
+    // continue ours reach it too.
     for (;;) {
         int error = 0;
         if (hasEnded(child, error)) {
-            if (error != 0) return {ProgramEnd::How::lost, error};
-            break;
+            if (error == 0) break;
+            ::close(errorPipe[0]);
+            return {ProgramEnd::How::lost, error};
         }
         const int signal = ::sigwaitinfo(&held.held(), nullptr);
         if (signal < 0 || signal == SIGCHLD) continue;
@@ -201,6 +196,14 @@ ProgramEnd runAndWait(const char* program, const SystemPath& argument, const Sys
         }
     }
     const int status = reap(child);
+    // Its reason, when it could not be started: by now the pipe holds it,
+    // or was closed by the exec.
+    int startError = 0;
+    const ssize_t got = ::read(errorPipe[0], &startError, sizeof startError);
+    ::close(errorPipe[0]);
+    if (got == static_cast<ssize_t>(sizeof startError))
+        // execvp tries every folder of PATH: ENOENT means none held it.
+        return {startError == ENOENT ? ProgramEnd::How::notFound : ProgramEnd::How::notStarted, startError};
     if (WIFSIGNALED(status)) return {ProgramEnd::How::signalled, WTERMSIG(status)};
     return {ProgramEnd::How::exited, WEXITSTATUS(status)};
 }
