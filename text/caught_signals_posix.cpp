@@ -42,8 +42,11 @@ sigset_t catchableSignals() {
     return signals;
 }
 
-// No SA_RESTART: a call that blocks (a read from a FIFO, a write to a full
-// pipe) returns, and its caller acts on the signal (interruptedCall).
+// An ending signal without SA_RESTART: a call that blocks (a FIFO's open
+// or read, a write to a full pipe) returns, and its caller acts on the
+// signal (interruptedCall). A stop or a continue with it: the standard
+// streams' writes, which give up when interrupted, are made again; the
+// waits for a key or for the converter see them all the same.
 CaughtSignals::CaughtSignals() {
     const sigset_t catchable = catchableSignals();
     sigemptyset(&caught_);
@@ -56,8 +59,9 @@ CaughtSignals::CaughtSignals() {
         if (!sigismember(&catchable, signal) || ::sigaction(signal, nullptr, &found) != 0) continue;
         if (isRecorder(found)) {
             sigaddset(&caught_, signal);
-        } else if ((found.sa_flags & SA_SIGINFO) == 0 && found.sa_handler == SIG_DFL &&
-                   ::sigaction(signal, &action, nullptr) == 0) {
+        } else if ((found.sa_flags & SA_SIGINFO) == 0 && found.sa_handler == SIG_DFL) {
+            action.sa_flags = signal == SIGTSTP || signal == SIGCONT ? SA_RESTART : 0;
+            if (::sigaction(signal, &action, nullptr) != 0) continue;
             sigaddset(&caught_, signal);
             sigaddset(&installed_, signal);
         }
