@@ -157,8 +157,8 @@ ProgramEnd runAndWait(const char* program, const SystemPath& argument, const Sys
     if (::pipe2(errorPipe, O_CLOEXEC) != 0) return {ProgramEnd::How::notStarted, errno};
     // A script's answers on standard input are ours, not the converter's:
     // it reads the null device then. At a terminal it shares the console.
-    const ChildStart start{program,           argv,           ::getpid(), &signals.caught(), &held.mask(),
-                           !standardInputIsTerminal(), errorPipe[1]};
+    const ChildStart start{program, argv, ::getpid(), &signals.caught(), &held.mask(), !standardInputIsTerminal(),
+                           errorPipe[1]};
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(errorPipe[0]);
