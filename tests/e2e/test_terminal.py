@@ -976,8 +976,10 @@ def test_batch_run_leaves_the_terminal_to_the_converter_as_the_user_set_it(spawn
     trace = tmp_path / "trace.txt"
     strace = ["strace", "-f", "-qq", "-o", str(trace), "-e", "trace=open,openat,ioctl"] if shutil.which("strace") else []
     script = 'stty -icanon -icrnl susp undef; stty -g > before.txt; "$@"; echo "status=$?"; stty -g > after.txt'
+    # The sanitizer build's leak check cannot run under strace (ptrace).
     child = spawn("/bin/bash", ["--norc", "--noprofile", "-c", script, "bash", *strace, brannoway, "--batch"],
-                  env_extra={**game.converter_env(), "BINI_STANDIN_TERMINAL": str(seen)})
+                  env_extra={**game.converter_env(), "BINI_STANDIN_TERMINAL": str(seen),
+                             "ASAN_OPTIONS": "detect_leaks=0"})
     child.expect(rb"status=(\d+)\r\n")
     assert child.match.group(1) == b"0"
     child.expect(pexpect.EOF)
