@@ -305,6 +305,33 @@ def test_signal_at_question_restores_terminal(spawn, game, brannoway, signo, by_
     assert_settings_kept(game)
 
 
+# A signal that ends the program while it waits for an input (a FIFO that
+# no writer has opened yet, or one whose writer sends nothing) ends it
+# there, with the terminal put back: the wait gives way to the signal.
+@native_only
+@pytest.mark.parametrize("writer", [pytest.param(False, id="open"), pytest.param(True, id="read")])
+def test_signal_while_an_input_is_awaited_restores_terminal(spawn, game, brannoway, writer):
+    fifo = game.data / "Slow" / "items.ini"
+    fifo.parent.mkdir()
+    os.mkfifo(fifo)
+    game.filelist(b"Slow items\n")
+    held = os.open(fifo, os.O_RDWR) if writer else None  # a writer that never writes
+    try:
+        child = spawn_in_shell(spawn, brannoway, "trap : TERM; " + AROUND_PROGRAM)
+        child.expect_exact(b"Processing items.ini...")
+        await_key_read(child)
+        time.sleep(0.2)  # into the wait
+        [program] = children_of(child.pid)
+        os.kill(program, signal.SIGTERM)
+        child.expect(rb"status=(\d+)\r\n")
+        assert int(child.match.group(1)) == 128 + signal.SIGTERM
+        child.expect(pexpect.EOF)
+        assert_settings_kept(game)
+    finally:
+        if held is not None:
+            os.close(held)
+
+
 # The program's output read by a command that ends early: the program dies
 # of SIGPIPE at its next write, with the terminal put back.
 @native_only
