@@ -192,7 +192,9 @@ int main(int argc, char** argv) {
     Keyboard keyboard(terminal);
     ConsoleInput input(keyboard, console);
     if (!options.batch) keyboard.open();
-    System system(terminal);  // lends the terminal to the converter
+    // Lends the terminal to the converter; a batch run lends nothing, and the
+    // converter finds the terminal as the user left it.
+    System system = options.batch ? System() : System(terminal);
     PathMap paths(system);  // the system's form of the game's paths, for the whole run
     const DataRoot root = findDataRoot(options, paths, system);
     printBanner(console, root.shown);

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "text/case_fold.h"
+#include "text/caught_signals_posix.h"
 
 namespace {
 
@@ -34,9 +35,10 @@ namespace {
 int openPath(const SystemPath& path, int flags, FileHandle& file) {
     file = noFile;
     if (const int error = refusal(path)) return error;
+    actOnSignals();  // once a file: a long list pass ends or stops when asked
     int fd;
     do fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-    while (fd < 0 && errno == EINTR);
+    while (fd < 0 && interruptedCall());  // a FIFO's open waits for its writer
     if (fd < 0) return errno;
     file = fd;
     return 0;
@@ -63,12 +65,13 @@ int openExistingForWriting(const SystemPath& path, FileHandle& file) {
 int emptyFile(FileHandle file) {
     int result;
     do result = ::ftruncate(static_cast<int>(file), 0);
-    while (result != 0 && errno == EINTR);
+    while (result != 0 && interruptedCall());
     return result == 0 ? 0 : errno;
 }
 
 std::ptrdiff_t readFile(FileHandle file, char* buffer, std::size_t size, int& error) {
     const int fd = static_cast<int>(file);
+    actOnSignals();  // once a block: a long scan ends or stops when asked
     for (;;) {
         const ssize_t got = ::read(fd, buffer, size);
         if (got >= 0) return got;
@@ -76,9 +79,9 @@ std::ptrdiff_t readFile(FileHandle file, char* buffer, std::size_t size, int& er
             // Left non-blocking by whoever started us: wait for the input
             // instead of taking its absence for the end.
             pollfd ready{fd, POLLIN, 0};
-            if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+            if (::poll(&ready, 1, -1) >= 0 || interruptedCall()) continue;
         }
-        if (errno != EINTR) {
+        if (!interruptedCall()) {
             error = errno;
             return -1;
         }
@@ -100,7 +103,7 @@ int writeFile(FileHandle file, const char* bytes, std::size_t size) {
     while (size > 0) {
         const ssize_t put = ::write(static_cast<int>(file), bytes, size);
         if (put < 0) {
-            if (errno == EINTR) continue;
+            if (interruptedCall()) continue;  // and a broken pipe's SIGPIPE ends the run here
             return errno;
         }
         bytes += put;

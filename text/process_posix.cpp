@@ -4,196 +4,143 @@
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
-#include <spawn.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "text/ending_signals_posix.h"
+#include "text/caught_signals_posix.h"
 #include "text/files.h"
-#include "text/signal_targets.h"
 #include "text/terminal.h"
 
-extern char** environ;
-
 namespace {
 
-// The terminal lent to the program for the time it runs, by its owner.
-class TerminalLoan {
-public:
-    explicit TerminalLoan(Terminal* terminal) : terminal_(terminal) {
-        if (terminal_ != nullptr) terminal_->lend();
-    }
-    ~TerminalLoan() {
-        if (terminal_ != nullptr) terminal_->endLoan();
-    }
-    TerminalLoan(const TerminalLoan&) = delete;
-    TerminalLoan& operator=(const TerminalLoan&) = delete;
+// How long the program has, once passed a signal that ends ours, to end by
+// itself before it is killed: short, the user is waiting.
+constexpr long endingWaitMs = 300;
 
-    // Each safe in a signal handler.
-    void lendAgain() const {
-        if (terminal_ != nullptr) terminal_->lend();
-    }
-    void takeBack() const {
-        if (terminal_ != nullptr) terminal_->takeBack();
-    }
+// In the child, between fork and exec. The reason it could not start goes
+// to the parent through the pipe, which closes by itself at the exec.
+[[noreturn]] void failToStart(int errorPipe) {
+    const int error = errno;
+    [[maybe_unused]] const ssize_t written = ::write(errorPipe, &error, sizeof error);
+    ::_exit(127);
+}
 
-private:
-    Terminal* terminal_;
+struct ChildStart {
+    const char* program;
+    char* const* argv;
+    pid_t parent;
+    const sigset_t* caught;  // by us: the default again for the program
+    const sigset_t* mask;    // ours as it was before the run held signals
+    bool nullInput;
+    int errorPipe;
 };
 
-// How long the program has, once it has been passed a signal that ends
-// ours, to end before the file it writes is removed.
-constexpr int endingWaitSteps = 200;
-constexpr long endingWaitStepNs = 10'000'000;
+[[noreturn]] void startInChild(const ChildStart& start) {
+    // The program ends with ours even when ours is killed outright and can
+    // do nothing more about it. SIGKILL, because a program may ignore any
+    // other signal. Ours may have ended before this took effect: then the
+    // program is not started.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) failToStart(start.errorPipe);
+    if (::getppid() != start.parent) ::_exit(127);
+    if (start.nullInput) {
+        const int fd = ::open("/dev/null", O_RDONLY);
+        if (fd < 0 || ::dup2(fd, STDIN_FILENO) < 0) failToStart(start.errorPipe);
+        if (fd != STDIN_FILENO) ::close(fd);
+    }
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    for (int signal = 1; signal < NSIG; ++signal)
+        if (sigismember(start.caught, signal)) ::sigaction(signal, &standard, nullptr);
+    ::sigprocmask(SIG_SETMASK, start.mask, nullptr);
+    ::execvp(start.program, start.argv);
+    failToStart(start.errorPipe);
+}
 
-}  // namespace
+// Whether child has ended; it is left unreaped, so that no signal meant
+// for it can reach another process that took its number meanwhile.
+bool hasEnded(pid_t child, int& error) {
+    siginfo_t ended{};
+    if (::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOHANG | WNOWAIT) != 0) {
+        error = errno;
+        return error != EINTR;
+    }
+    return ended.si_pid == child;
+}
 
-// While the program runs, the signals that would end, stop or continue us
-// reach it too: it gets the same signal, and then ours takes the effect it
-// would have had (the terminal's handler, or the default). A program ended
-// so leaves no file behind, and after a continue the terminal is lent to
-// it again. Signals ignored when it starts stay ignored, for both.
-class SharedSignals {
+long msSince(const timespec& start) {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1'000'000;
+}
+
+// Waits for child to end, SIGCHLD held, for at most waitMs.
+bool endsWithin(pid_t child, long waitMs) {
+    sigset_t childEnded;
+    sigemptyset(&childEnded);
+    sigaddset(&childEnded, SIGCHLD);
+    timespec start{};
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        int error = 0;
+        if (hasEnded(child, error)) return true;
+        const long left = waitMs - msSince(start);
+        if (left <= 0) return false;
+        const timespec wait{left / 1000, (left % 1000) * 1'000'000};
+        ::sigtimedwait(&childEnded, nullptr, &wait);
+    }
+}
+
+int reap(pid_t child) {
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+// A signal that ends ours came while the program runs: the program is
+// passed the same signal (or SIGTERM, for one that is not passed on), gets
+// a short while to end, and is killed if it has not. Once it has ended,
+// the file it writes is removed, the terminal is put back as the user had
+// it, and ours ends by the signal.
+[[noreturn]] void endTogether(int signal, pid_t child, const std::string& writes, Terminal* terminal) {
+    ::kill(child, passedOn(signal) ? signal : SIGTERM);
+    ::kill(child, SIGCONT);  // a stopped program takes it too
+    if (!endsWithin(child, endingWaitMs)) ::kill(child, SIGKILL);
+    // Left unreaped: whoever reaps it after us learns how it ended.
+    siginfo_t ended{};
+    while (::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+    }
+    ::unlink(writes.c_str());
+    if (terminal != nullptr) terminal->release();
+    endBy(signal);
+}
+
+// Held for the time the program runs: the signals caught and SIGCHLD wait
+// for the loop that waits for the program.
+class HeldSignals {
 public:
-    SharedSignals(TerminalLoan& loan, std::string writes) : loan_(loan), writes_(std::move(writes)) {
-        sigemptyset(&signals_);
-        for (const int signal : endingSignals) sigaddset(&signals_, signal);
-        for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&signals_, signal);
-        sigaddset(&signals_, SIGTSTP);
-        sigaddset(&signals_, SIGCONT);
-        // Held until the program has started: none may come between.
-        ::sigprocmask(SIG_BLOCK, &signals_, &mask_);
-        SignalTargets::runningProgram = this;
-        struct sigaction action {};
-        action.sa_sigaction = onSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_SIGINFO | SA_RESTART;
-        for (int signal = 1; signal < NSIG; ++signal) {
-            if (!sigismember(&signals_, signal) || ::sigaction(signal, nullptr, &previous_[signal]) != 0) continue;
-            if (previous_[signal].sa_handler == SIG_IGN) continue;
-            installed_[signal] = ::sigaction(signal, &action, nullptr) == 0;
-        }
+    explicit HeldSignals(const sigset_t& held) : held_(held) {
+        sigaddset(&held_, SIGCHLD);
+        ::sigprocmask(SIG_BLOCK, &held_, &mask_);
     }
-    ~SharedSignals() {
-        ::sigprocmask(SIG_BLOCK, &signals_, nullptr);
-        for (int signal = 1; signal < NSIG; ++signal)
-            if (installed_[signal]) ::sigaction(signal, &previous_[signal], nullptr);
-        SignalTargets::runningProgram = nullptr;
-        ::sigprocmask(SIG_SETMASK, &mask_, nullptr);  // what came meanwhile takes its effect now
-    }
-    SharedSignals(const SharedSignals&) = delete;
-    SharedSignals& operator=(const SharedSignals&) = delete;
+    ~HeldSignals() { ::sigprocmask(SIG_SETMASK, &mask_, nullptr); }  // what came since takes effect now
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
 
-    // The mask the program starts with: ours as it was.
-    const sigset_t& startMask() const { return mask_; }
-
-    // From here until hold(), signals are passed on to child.
-    void started(pid_t child) {
-        child_ = child;
-        ::sigprocmask(SIG_SETMASK, &mask_, nullptr);
-    }
-    void hold() { ::sigprocmask(SIG_BLOCK, &signals_, nullptr); }
+    const sigset_t& held() const { return held_; }
+    const sigset_t& mask() const { return mask_; }
 
 private:
-    static void onSignal(int signal, siginfo_t* info, void* context) {
-        const int savedErrno = errno;
-        SharedSignals& self = *SignalTargets::runningProgram;
-        if (signal == SIGTSTP) {
-            self.stop(info, context);
-        } else if (signal == SIGCONT) {
-            self.passOn(signal, info, context);
-            self.resume();
-        } else {
-            self.end(signal, info, context);
-        }
-        errno = savedErrno;
-    }
-
-    void end(int signal, siginfo_t* info, void* context) {
-        if (child_ > 0) {
-            ::kill(child_, signal);
-            ::kill(child_, SIGCONT);  // a stopped program takes it too
-            waitBriefly();
-            ::unlink(writes_.c_str());
-        }
-        loan_.takeBack();
-        passOn(signal, info, context);
-    }
-
-    void stop(siginfo_t* info, void* context) {
-        if (child_ > 0) ::kill(child_, SIGTSTP);
-        if (hasHandler(SIGTSTP)) {
-            passOn(SIGTSTP, info, context);  // returns once continued
-        } else {
-            // Stops here, as the default would, with the terminal as we found it.
-            loan_.takeBack();
-            struct sigaction standard {};
-            struct sigaction ours {};
-            standard.sa_handler = SIG_DFL;
-            ::sigaction(SIGTSTP, &standard, &ours);
-            ::raise(SIGTSTP);
-            sigset_t stop;
-            sigemptyset(&stop);
-            sigaddset(&stop, SIGTSTP);
-            ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // stops here until continued
-            ::sigprocmask(SIG_BLOCK, &stop, nullptr);
-            ::sigaction(SIGTSTP, &ours, nullptr);
-        }
-        resume();
-    }
-
-    void resume() {
-        if (child_ > 0) ::kill(child_, SIGCONT);
-        loan_.lendAgain();  // over the key mode a continue takes back
-    }
-
-    bool hasHandler(int signal) const {
-        const struct sigaction& before = previous_[signal];
-        return (before.sa_flags & SA_SIGINFO) != 0 || (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN);
-    }
-
-    // What the signal would have done without us: the handler that was
-    // there, or the default, which takes effect when this handler returns.
-    void passOn(int signal, siginfo_t* info, void* context) {
-        const struct sigaction& before = previous_[signal];
-        if (before.sa_flags & SA_SIGINFO) {
-            before.sa_sigaction(signal, info, context);
-        } else if (hasHandler(signal)) {
-            before.sa_handler(signal);
-        } else if (signal != SIGCONT) {
-            ::signal(signal, SIG_DFL);
-            ::raise(signal);
-        }
-    }
-
-    // Until the program has ended (left unreaped) or the time is up.
-    void waitBriefly() const {
-        for (int step = 0; step < endingWaitSteps; ++step) {
-            siginfo_t ended{};
-            if (::waitid(P_PID, static_cast<id_t>(child_), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-                ended.si_pid == child_)
-                return;
-            const timespec pause{0, endingWaitStepNs};
-            ::nanosleep(&pause, nullptr);
-        }
-    }
-
-    TerminalLoan& loan_;
-    std::string writes_;
-    pid_t child_ = 0;
-    sigset_t signals_{};
+    sigset_t held_;
     sigset_t mask_{};
-    struct sigaction previous_[NSIG] {};
-    bool installed_[NSIG] = {};
 };
 
-namespace {
-
-ProgramEnd runAndWait(const char* program, const SystemPath& argument, const SystemPath& writes, TerminalLoan& loan) {
+ProgramEnd runAndWait(const char* program, const SystemPath& argument, const SystemPath& writes, Terminal* terminal) {
     if (argument.holdsNul() || writes.holdsNul()) return {ProgramEnd::How::notStarted, EINVAL};
     std::string path = argument.bytes();
-    std::string written = writes.bytes();
+    const std::string& written = writes.bytes();
     std::string name = program;
     char* argv[] = {name.data(), path.data(), nullptr};
 
@@ -201,38 +148,62 @@ ProgramEnd runAndWait(const char* program, const SystemPath& argument, const Sys
     // before we could learn how it ended.
     ::signal(SIGCHLD, SIG_DFL);
 
+    const CaughtSignals signals;
+    const HeldSignals held(signals.caught());
+    actOnSignals();  // what came before
+    const TerminalLoan loan(terminal);
+
+    int errorPipe[2];
+    if (::pipe2(errorPipe, O_CLOEXEC) != 0) return {ProgramEnd::How::notStarted, errno};
     // A script's answers on standard input are ours, not the converter's:
     // it reads the null device then. At a terminal it shares the console.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!standardInputIsTerminal())
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-
-    SharedSignals signals(loan, std::move(written));
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setsigmask(&attributes, &signals.startMask());
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-
-    pid_t child;
-    const int error = posix_spawnp(&child, program, &actions, &attributes, argv, environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    // posix_spawnp tries every folder of PATH: ENOENT means none held it.
-    if (error != 0) return {error == ENOENT ? ProgramEnd::How::notFound : ProgramEnd::How::notStarted, error};
-    signals.started(child);
-
-    // Waited for without being reaped, so that no signal is passed on to
-    // another process that took its number meanwhile.
-    siginfo_t ended{};
-    while (::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) < 0) {
-        if (errno != EINTR) return {ProgramEnd::How::lost, errno};
+    const ChildStart start{program, argv, ::getpid(), &signals.caught(), &held.mask(), !standardInputIsTerminal(),
+                           errorPipe[1]};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(errorPipe[0]);
+        startInChild(start);
     }
-    signals.hold();
-    int status;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) return {ProgramEnd::How::lost, errno};
+    const int forkError = errno;
+    ::close(errorPipe[1]);
+    if (child < 0) {
+        ::close(errorPipe[0]);
+        return {ProgramEnd::How::notStarted, forkError};
     }
+
+    // Until it ends (or fails to start), the signals that end, stop or
+    // continue ours reach it too.
+    for (;;) {
+        int error = 0;
+        if (hasEnded(child, error)) {
+            if (error == 0) break;
+            ::close(errorPipe[0]);
+            return {ProgramEnd::How::lost, error};
+        }
+        const int signal = ::sigwaitinfo(&held.held(), nullptr);
+        if (signal < 0 || signal == SIGCHLD) continue;
+        if (signal == SIGTSTP) {
+            ::kill(child, SIGTSTP);
+            if (terminal != nullptr) terminal->release();
+            stopHere();
+            ::kill(child, SIGCONT);
+            if (terminal != nullptr) terminal->resume();
+        } else if (signal == SIGCONT) {
+            ::kill(child, SIGCONT);
+            if (terminal != nullptr) terminal->resume();  // over the key mode a continue takes back
+        } else {
+            endTogether(signal, child, written, terminal);
+        }
+    }
+    const int status = reap(child);
+    // Its reason, when it could not be started: by now the pipe holds it,
+    // or was closed by the exec.
+    int startError = 0;
+    const ssize_t got = ::read(errorPipe[0], &startError, sizeof startError);
+    ::close(errorPipe[0]);
+    if (got == static_cast<ssize_t>(sizeof startError))
+        // execvp tries every folder of PATH: ENOENT means none held it.
+        return {startError == ENOENT ? ProgramEnd::How::notFound : ProgramEnd::How::notStarted, startError};
     if (WIFSIGNALED(status)) return {ProgramEnd::How::signalled, WTERMSIG(status)};
     return {ProgramEnd::How::exited, WEXITSTATUS(status)};
 }
@@ -240,8 +211,7 @@ ProgramEnd runAndWait(const char* program, const SystemPath& argument, const Sys
 }  // namespace
 
 ProgramEnd runProgram(const char* program, const SystemPath& argument, const SystemPath& writes, Terminal* terminal) {
-    TerminalLoan loan(terminal);
-    return runAndWait(program, argument, writes, loan);
+    return runAndWait(program, argument, writes, terminal);
 }
 
 const char* programSearchPlaces() { return "on PATH"; }

@@ -121,24 +121,6 @@ bool findProgram(const char* program, std::wstring& found) {
     return false;
 }
 
-// The console lent to the program for the time it runs, by its owner: in
-// line mode, and afterwards in the mode it was in (our key mode), whatever
-// the program did to it.
-class ConsoleLoan {
-public:
-    explicit ConsoleLoan(Terminal* console) : console_(console) {
-        if (console_ != nullptr) console_->lend();
-    }
-    ~ConsoleLoan() {
-        if (console_ != nullptr) console_->endLoan();
-    }
-    ConsoleLoan(const ConsoleLoan&) = delete;
-    ConsoleLoan& operator=(const ConsoleLoan&) = delete;
-
-private:
-    Terminal* console_;
-};
-
 // The program ends with ours, however ours ends (Ctrl-C, Ctrl-Break, the
 // window closed, killed): it runs in a job whose processes all end when
 // the last handle to it, ours, is closed. Where the system refuses the job
@@ -227,7 +209,7 @@ ProgramEnd runAndWait(const char* program, const SystemPath& argument) {
 // The program dies with the job; what it wrote stays where it is.
 ProgramEnd runProgram(const char* program, const SystemPath& argument, const SystemPath& /*writes*/,
                       Terminal* terminal) {
-    const ConsoleLoan loan(terminal);
+    const TerminalLoan loan(terminal);  // in line mode, and back in our key mode after
     return runAndWait(program, argument);
 }
 

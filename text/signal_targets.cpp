@@ -1,4 +1,7 @@
 #include "text/signal_targets.h"
 
 Terminal* volatile SignalTargets::keyModeTerminal = nullptr;
-SharedSignals* volatile SignalTargets::runningProgram = nullptr;
+volatile std::sig_atomic_t SignalTargets::endingSignal = 0;
+volatile std::sig_atomic_t SignalTargets::stopped = 0;
+volatile std::sig_atomic_t SignalTargets::continued = 0;
+volatile std::sig_atomic_t SignalTargets::caught = 0;

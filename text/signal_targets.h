@@ -1,16 +1,24 @@
 #pragma once
 // The program's only mutable static state, kept in this one place. A
 // signal handler (on Windows a console control handler, and an atexit
-// function) is handed the signal and nothing more, so what it acts on must
-// be found in static storage: the terminal held in key mode, put back when
-// a signal ends or stops the program, and (Linux) the program running on
-// the terminal, passed the signals that end, stop or continue ours. Each is
-// set by its owner for the time it serves, and cleared after.
+// function) is handed the signal and nothing more, so what it records, and
+// what the code acting on it must reach wherever it runs, is found in
+// static storage. Each is set by its owner for the time it serves, and
+// cleared after.
+
+#include <csignal>
 
 class Terminal;
-class SharedSignals;
 
 struct SignalTargets {
-    static Terminal* volatile keyModeTerminal;  // terminal_*.cpp
-    static SharedSignals* volatile runningProgram;  // process_posix.cpp
+    // The terminal held in key mode, put back when the program stops or
+    // ends (terminal_*.cpp).
+    static Terminal* volatile keyModeTerminal;
+    // POSIX: what the handlers record (caught_signals_posix.cpp): the first
+    // ending signal not yet acted on, a stop and a continue, and whether any
+    // of them came since the last look.
+    static volatile std::sig_atomic_t endingSignal;
+    static volatile std::sig_atomic_t stopped;
+    static volatile std::sig_atomic_t continued;
+    static volatile std::sig_atomic_t caught;
 };

@@ -23,14 +23,15 @@ public:
     Terminal& operator=(const Terminal&) = delete;
 
     bool present() const;
-    // Where keys are read: the terminal's descriptor, the console's input
-    // handle; noFile without a terminal.
+    // Where keys are read: the terminal's descriptor (opened without
+    // blocking: a read takes a byte typed ahead or says there is none), the
+    // console's input handle; noFile without a terminal.
     FileHandle device() const;
 
     // Takes the terminal in key mode for the rest of the run: keys typed
     // from now on wait, unechoed, for the read that takes them. The user's
-    // settings come back when the program ends, by any way out, and (Linux)
-    // while it is stopped.
+    // settings come back when the program ends (by its end, exit, or a
+    // signal that ends it from outside) and (Linux) while it is stopped.
     void takeKeyMode();
     // Before each key read (Linux): key mode again where the program lost
     // it to the background, where setting the terminal would have stopped it.
@@ -62,19 +63,42 @@ public:
     // The system's error code once reading typed lines here failed, else 0.
     int readError() const;
 
-    // The loan of the terminal to a program run on it. lend() before it
-    // starts, and again after a continue: a line the program reads ends
-    // with Enter, and Ctrl-Z stops it (Linux), whatever our key mode says.
-    // takeBack() sets the terminal as it was at the first lend, whatever
-    // the program did to it; the loan stays open for another lend.
-    // endLoan() takes it back for good. On Linux nothing is touched while
-    // the program runs in the background, and each call is safe in a
-    // signal handler.
+    // The loan of the terminal to a program run on it (TerminalLoan below).
+    // lend() before it starts, and again after a continue: a line the
+    // program reads ends with Enter, and Ctrl-Z stops it (Linux), whatever
+    // our key mode says. takeBack() sets the terminal as it was at the first
+    // lend, whatever the program did to it; the loan stays open for another
+    // lend. endLoan() takes it back for good. On Linux nothing is touched
+    // while the program runs in the background.
     void lend();
     void takeBack();
     void endLoan();
 
+    // Linux only, for the code that acts on a stop or an ending signal
+    // (text/caught_signals_posix.h): release() sets the terminal as the user
+    // had it, over our key mode or a loan, before the program stops or
+    // ends; resume() takes it again after a continue, in key mode or lent.
+    void release();
+    void resume();
+
 private:
     struct State;  // each platform's own
     std::unique_ptr<State> state_;
+};
+
+// The terminal lent to a program for the time it runs (none: nothing is
+// lent), and taken back when it has ended, however that was.
+class TerminalLoan {
+public:
+    explicit TerminalLoan(Terminal* terminal) : terminal_(terminal) {
+        if (terminal_ != nullptr) terminal_->lend();
+    }
+    ~TerminalLoan() {
+        if (terminal_ != nullptr) terminal_->endLoan();
+    }
+    TerminalLoan(const TerminalLoan&) = delete;
+    TerminalLoan& operator=(const TerminalLoan&) = delete;
+
+private:
+    Terminal* terminal_;
 };

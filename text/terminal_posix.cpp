@@ -1,28 +1,33 @@
 // The controlling terminal. From takeKeyMode on, it stays in key mode (no
 // echo, no line buffering) for the whole run, so that keys typed ahead wait
 // for the read that takes them; lines typed at it are edited and echoed by
-// the program itself. The user's settings come back at exit, on a
-// terminating signal, and while the program is stopped. A program run on
-// the terminal borrows it with the settings a program expects.
+// the program itself. The user's settings come back at exit, on a signal
+// that ends the program from outside, and while the program is stopped:
+// the signals are caught by recording them (caught_signals_posix.h), and
+// the code that acts on them calls release() and resume(). A program run
+// on the terminal borrows it with the settings a program expects.
 
 #include "text/terminal.h"
 
 #include <csignal>
 #include <cstdlib>
-#include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sys/ioctl.h>
 #include <sys/ttydefaults.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include "text/ending_signals_posix.h"
+#include "text/caught_signals_posix.h"
 #include "text/signal_targets.h"
 
 namespace {
 
+// Without blocking: a key read waits in ppoll, where the signals that end or
+// stop the program get through (app/console/keyboard_posix.cpp). The flag
+// is this open's own, not that of standard input on the same terminal.
 int openTerminal() {
-    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd >= 0 && !::isatty(fd)) {
         ::close(fd);
         return -1;
@@ -31,19 +36,6 @@ int openTerminal() {
 }
 
 int characterOf(cc_t c) { return c != _POSIX_VDISABLE ? c : -1; }
-
-void handle(int signal, void (*handler)(int)) {
-    struct sigaction action {};
-    struct sigaction previous {};
-    ::sigaction(signal, nullptr, &previous);
-    // Ignored (nohup and the like) stays ignored; a handler someone else
-    // installed (a sanitizer's for faults) stays theirs.
-    if (previous.sa_handler != SIG_DFL) return;
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(signal, &action, nullptr);
-}
 
 }  // namespace
 
@@ -62,8 +54,10 @@ struct Terminal::State {
     // The user's settings and ours.
     termios userSettings{};
     termios keySettings{};
-    volatile std::sig_atomic_t keyModeHeld = 0;  // the terminal is in our key mode
+    bool keyModeHeld = false;  // the terminal is in our key mode
     bool keyModeTaken = false;
+    // The signals that end or stop the program, caught while key mode is taken.
+    std::optional<CaughtSignals> signals;
     // The loan: the settings found at its first lend, and those lent.
     bool lent = false;
     termios beforeLoan{};
@@ -71,61 +65,23 @@ struct Terminal::State {
 
     bool inForeground() const { return ::tcgetpgrp(fd) == ::getpgrp(); }
 
+    // Not from the background, where setting the terminal would stop the
+    // program; the job control that sent it there keeps the user's settings.
     void putBack() {
-        if (keyModeHeld) ::tcsetattr(fd, TCSANOW, &userSettings);
-        keyModeHeld = 0;
+        if (keyModeHeld && inForeground()) ::tcsetattr(fd, TCSANOW, &userSettings);
+        keyModeHeld = false;
     }
 
     // Key mode again, unless the program now runs in the background, where
     // setting the terminal would stop it; it is then set when it comes back.
     void takeAgain() {
         if (!keyModeTaken || !inForeground()) return;
-        if (::tcsetattr(fd, TCSANOW, &keySettings) == 0) keyModeHeld = 1;
+        if (::tcsetattr(fd, TCSANOW, &keySettings) == 0) keyModeHeld = true;
     }
 
-    static State* held() {
-        Terminal* const terminal = SignalTargets::keyModeTerminal;
-        return terminal != nullptr ? terminal->state_.get() : nullptr;
-    }
-
+    // At exit (std::exit too), by way of atexit.
     static void putBackAtExit() {
-        if (State* const state = held()) state->putBack();
-    }
-
-    static void putBackAndEnd(int signal) {
-        putBackAtExit();
-        ::signal(signal, SIG_DFL);
-        // The signal is blocked while its handler runs; it takes its usual
-        // effect as soon as the handler returns. A fault (SIGSEGV and the
-        // like) happens again when the handler returns, now with that effect.
-        ::raise(signal);
-    }
-
-    // The handler in place before the stop is back after it: this one, or
-    // that of a running program, which passes its stops on to this one.
-    static void putBackAndStop(int) {
-        const int savedErrno = errno;
-        putBackAtExit();
-        struct sigaction standard {};
-        struct sigaction before {};
-        standard.sa_handler = SIG_DFL;
-        ::sigaction(SIGTSTP, &standard, &before);
-        sigset_t stop;
-        sigemptyset(&stop);
-        sigaddset(&stop, SIGTSTP);
-        ::raise(SIGTSTP);
-        ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // stops here until continued
-        ::sigprocmask(SIG_BLOCK, &stop, nullptr);
-        ::sigaction(SIGTSTP, &before, nullptr);
-        if (State* const state = held()) state->takeAgain();
-        errno = savedErrno;
-    }
-
-    // Also after a stop the program could not see coming (SIGSTOP, a debugger).
-    static void continued(int) {
-        const int savedErrno = errno;
-        if (State* const state = held()) state->takeAgain();
-        errno = savedErrno;
+        if (Terminal* const terminal = SignalTargets::keyModeTerminal) terminal->release();
     }
 };
 
@@ -137,6 +93,7 @@ Terminal::~Terminal() {
         state_->putBack();
         SignalTargets::keyModeTerminal = nullptr;
     }
+    state_->signals.reset();
     if (state_->fd >= 0) ::close(state_->fd);
 }
 
@@ -155,10 +112,7 @@ void Terminal::takeKeyMode() {
     s.keySettings.c_cc[VTIME] = 0;
     s.keySettings.c_cc[VSUSP] = _POSIX_VDISABLE;  // Ctrl-Z is a key, as at a console
     SignalTargets::keyModeTerminal = this;
-    for (const int signal : endingSignals) handle(signal, State::putBackAndEnd);
-    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) handle(signal, State::putBackAndEnd);
-    handle(SIGTSTP, State::putBackAndStop);
-    handle(SIGCONT, State::continued);
+    s.signals.emplace();
     std::atexit(State::putBackAtExit);
     s.takeAgain();
 }
@@ -217,4 +171,18 @@ void Terminal::takeBack() {
 void Terminal::endLoan() {
     takeBack();
     state_->lent = false;
+}
+
+void Terminal::release() {
+    State& s = *state_;
+    if (s.keyModeTaken) {
+        s.putBack();
+    } else if (s.lent && s.inForeground()) {
+        ::tcsetattr(s.fd, TCSANOW, &s.beforeLoan);
+    }
+}
+
+void Terminal::resume() {
+    if (state_->lent) lend();
+    else state_->takeAgain();
 }

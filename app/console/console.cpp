@@ -9,8 +9,8 @@
 
 namespace {
 
-// Typed lines are read right after the dialogue's prompt, ">>".
-constexpr int promptColumns = 2;
+// Typed lines are read right after the dialogue's prompt.
+constexpr char prompt[] = ">>";
 
 }  // namespace
 
@@ -52,6 +52,6 @@ Key ConsoleInput::waitKeyIn(const char* keys) {
 }
 
 void ConsoleInput::readTypedLine(apstring& value) {
-    keyboard_.readEnteredLine(value, promptColumns);
+    keyboard_.readEnteredLine(value, prompt);
     standardInputFailed();
 }

@@ -22,8 +22,8 @@ Key Keyboard::readKey() {
 
 // Lines from anywhere but the terminal need no mode: the terminal stays in
 // key mode while they are read.
-void Keyboard::readEnteredLine(apstring& line, int startColumn) {
-    if (terminal_.typesStandardInput()) readLineAtTerminal(line, startColumn);
+void Keyboard::readEnteredLine(apstring& line, std::string_view prompt) {
+    if (terminal_.typesStandardInput()) readLineAtTerminal(line, prompt);
     else readLine(standardInput_, line);
 }
 

@@ -5,11 +5,14 @@
 // the terminal delivers, and how a line typed at it is edited, is each
 // platform's own (keyboard_posix.cpp, keyboard_win32.cpp).
 
+#include <string_view>
+
 #include "app/console/key.h"
 #include "text/textstream.h"
 
 class apstring;
 class Terminal;
+struct LineEdit;
 
 class Keyboard {
 public:
@@ -36,9 +39,10 @@ public:
 
     // Reads one typed line into line, without its line end: echoed and
     // edited when it is typed at the terminal, otherwise as it comes from
-    // standard input. startColumn: the screen column the cursor stands in
-    // as the line starts (after the prompt). Empty once the input has ended.
-    void readEnteredLine(apstring& line, int startColumn);
+    // standard input. prompt: what stands on the screen's row in front of
+    // the line, shown again with the part typed so far when the program is
+    // continued after a stop (Linux). Empty once the input has ended.
+    void readEnteredLine(apstring& line, std::string_view prompt);
 
     // The system's error code once reading keys or lines failed, else 0.
     int readError() const;
@@ -46,11 +50,15 @@ public:
 private:
     // Each platform's own.
     Key terminalKey();
-    void readLineAtTerminal(apstring& line, int startColumn);
+    void readLineAtTerminal(apstring& line, std::string_view prompt);
+    void showLineAgain();
 
     Terminal& terminal_;
     // Everything read from standard input: typed lines or, with no
     // terminal, keys.
     TextStream standardInput_;
     bool linesEnded_ = false;  // the terminal's typed lines have ended
+    // The line being typed at the terminal and its prompt, while it is.
+    LineEdit* lineBeingTyped_ = nullptr;
+    std::string_view prompt_;
 };

@@ -79,4 +79,4 @@ Key Keyboard::terminalKey() {
 }
 
 // The console edits and echoes a line typed at it itself.
-void Keyboard::readLineAtTerminal(apstring& line, int) { terminal_.readConsoleLine(line); }
+void Keyboard::readLineAtTerminal(apstring& line, std::string_view) { terminal_.readConsoleLine(line); }

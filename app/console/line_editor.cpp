@@ -1,5 +1,7 @@
 #include "app/console/line_editor.h"
 
+#include <utility>
+
 namespace {
 
 constexpr int tabStop = 8;
@@ -78,6 +80,18 @@ void typeByte(LineEdit& edit, char c, std::string& echo) {
 }
 
 }  // namespace
+
+std::string redrawLine(LineEdit& edit, std::string_view prompt) {
+    std::string echo = "\r\x1b[K";
+    echo += prompt;
+    const std::string line = std::move(edit.line);
+    edit.line.clear();
+    edit.columns.clear();
+    edit.cursor = 0;
+    edit.rowFilled = false;
+    for (const char c : line) typeByte(edit, c, echo);
+    return echo;
+}
 
 std::string applyKey(LineEdit& edit, Key key, const EditingCharacters& characters) {
     if (edit.done || !key.isCharacter()) return "";

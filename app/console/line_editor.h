@@ -13,6 +13,7 @@
 // that is not in UTF-8 mode every byte is a character of its own.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/console/key.h"
@@ -44,3 +45,9 @@ struct LineEdit {
 // Applies one key to edit and returns what the terminal is to show for it.
 // Only keys with a character edit the line.
 std::string applyKey(LineEdit& edit, Key key, const EditingCharacters& characters);
+
+// What the terminal is to show to have the line on the screen again, after
+// the program was stopped and continued (and the screen perhaps written
+// over): the cursor's row cleared, prompt (which takes edit.startColumn
+// columns), and the line typed so far, the cursor after it.
+std::string redrawLine(LineEdit& edit, std::string_view prompt);

@@ -4,6 +4,7 @@ real one can."""
 
 import ctypes
 import os
+import resource
 import signal
 import subprocess
 import time
@@ -388,17 +389,23 @@ def ended_by(orphan, seconds=3):
 
 
 # A signal that ends the program while the converter runs ends the converter
-# too, with the same signal, and the text it wrote goes with them.
+# too, with the same signal, and the text it wrote goes with them. A
+# real-time signal, or one that is mostly a fault, is not passed on: the
+# converter is ended with SIGTERM.
 @native_only
-@pytest.mark.parametrize("signo", [signal.SIGTERM, signal.SIGHUP])
-def test_program_ended_while_the_converter_runs_takes_it_and_its_text_along(game, signo):
+@pytest.mark.parametrize("signo, converter_ended_by", [
+    (signal.SIGTERM, signal.SIGTERM), (signal.SIGHUP, signal.SIGHUP), (signal.SIGUSR1, signal.SIGUSR1),
+    (signal.SIGRTMIN, signal.SIGTERM), (signal.SIGTRAP, signal.SIGTERM)])
+def test_program_ended_while_the_converter_runs_takes_it_and_its_text_along(game, signo, converter_ended_by):
     binary = game.ini("Bin", "ships", b"BINI\nnickname = s\n")
     text = binary.with_name("ships.ini.txt")
     game.filelist(b"Bin ships\n")
     env = {**os.environ, **game.converter_env(), **game.env_vars, "BINI_STANDIN_WAIT_MS": "30000"}
+    no_core = lambda: resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # noqa: E731
     with OrphansComeHere():
         child = subprocess.Popen(program_command(game.program), cwd=game.cwd, stdin=subprocess.DEVNULL,
-                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, start_new_session=True)
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, start_new_session=True,
+                                 preexec_fn=no_core)
         try:
             await_path(text)
             converters = children_of(child.pid)
@@ -407,7 +414,7 @@ def test_program_ended_while_the_converter_runs_takes_it_and_its_text_along(game
             child.communicate(timeout=10)
             assert child.returncode == -signo
             assert not text.exists()
-            assert ended_by(converters[0]) == signo
+            assert ended_by(converters[0]) == converter_ended_by
         finally:
             child.kill()
             for orphan in children_of(os.getpid()):
@@ -415,3 +422,51 @@ def test_program_ended_while_the_converter_runs_takes_it_and_its_text_along(game
                     os.kill(orphan, signal.SIGKILL)
                     os.waitpid(orphan, 0)
     assert game.output("ships") == b""
+
+
+def ignores(pid, signo):
+    """Whether a Linux process ignores signo (its SigIgn mask in /proc)."""
+    try:
+        for line in open(f"/proc/{pid}/status"):
+            if line.startswith("SigIgn:"):
+                return bool(int(line.split()[1], 16) >> (signo - 1) & 1)
+    except FileNotFoundError:
+        pass
+    return False
+
+
+# A converter that ignores the signals that end a program, and would write
+# its text late: the program ended from outside (or killed outright, which
+# it cannot act on) takes it along all the same, soon, and nothing is
+# written afterwards.
+@native_only
+@pytest.mark.parametrize("signo", [signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGKILL])
+def test_converter_that_ignores_ending_signals_ends_with_the_program(game, signo):
+    late_ms = 2000
+    binary = game.ini("Bin", "ships", b"BINI\nnickname = s\n")
+    text = binary.with_name("ships.ini.txt")
+    game.filelist(b"Bin ships\n")
+    env = {**os.environ, **game.converter_env(), **game.env_vars, "BINI_STANDIN_IGNORE_ENDING": "1",
+           "BINI_STANDIN_SLEEP_MS": str(late_ms)}
+    with OrphansComeHere():
+        child = subprocess.Popen(program_command(game.program), cwd=game.cwd, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, start_new_session=True)
+        try:
+            deadline = time.monotonic() + 10
+            while not (converters := [c for c in children_of(child.pid) if ignores(c, signal.SIGTERM)]):
+                assert time.monotonic() < deadline, "the converter did not start"
+                time.sleep(0.01)
+            started = time.monotonic()
+            os.kill(child.pid, signo)
+            child.communicate(timeout=10)
+            assert child.returncode == -signo
+            assert time.monotonic() - started < 1.5, "the user waited for the converter"
+            assert ended_by(converters[0]) == signal.SIGKILL
+            time.sleep(max(0.0, started + late_ms / 1000 + 0.5 - time.monotonic()))
+            assert not text.exists()
+        finally:
+            child.kill()
+            for orphan in children_of(os.getpid()):
+                if orphan != child.pid:
+                    os.kill(orphan, signal.SIGKILL)
+                    os.waitpid(orphan, 0)

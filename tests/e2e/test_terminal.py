@@ -11,6 +11,7 @@ targets read the screen through a terminal emulator instead."""
 
 import os
 import re
+import shutil
 import signal
 import termios
 import time
@@ -304,6 +305,33 @@ def test_signal_at_question_restores_terminal(spawn, game, brannoway, signo, by_
     assert_settings_kept(game)
 
 
+# A signal that ends the program while it waits for an input (a FIFO that
+# no writer has opened yet, or one whose writer sends nothing) ends it
+# there, with the terminal put back: the wait gives way to the signal.
+@native_only
+@pytest.mark.parametrize("writer", [pytest.param(False, id="open"), pytest.param(True, id="read")])
+def test_signal_while_an_input_is_awaited_restores_terminal(spawn, game, brannoway, writer):
+    fifo = game.data / "Slow" / "items.ini"
+    fifo.parent.mkdir()
+    os.mkfifo(fifo)
+    game.filelist(b"Slow items\n")
+    held = os.open(fifo, os.O_RDWR) if writer else None  # a writer that never writes
+    try:
+        child = spawn_in_shell(spawn, brannoway, "trap : TERM; " + AROUND_PROGRAM)
+        child.expect_exact(b"Processing items.ini...")
+        await_key_read(child)
+        time.sleep(0.2)  # into the wait
+        [program] = children_of(child.pid)
+        os.kill(program, signal.SIGTERM)
+        child.expect(rb"status=(\d+)\r\n")
+        assert int(child.match.group(1)) == 128 + signal.SIGTERM
+        child.expect(pexpect.EOF)
+        assert_settings_kept(game)
+    finally:
+        if held is not None:
+            os.close(held)
+
+
 # The program's output read by a command that ends early: the program dies
 # of SIGPIPE at its next write, with the terminal put back.
 @native_only
@@ -594,6 +622,8 @@ def test_screen_final_wait_keys(spawn, game):
 # mode as a shell would, and continues it in the foreground ("fg").
 # MINI_SHELL_JOBS=bg continues it in the background instead ("bg"), and
 # =started-bg starts it in the background ("&"); then the next stop ends it.
+# MINI_SHELL_SAYS=1 writes a line of its own on the terminal at each stop;
+# MINI_SHELL_IGNORE_CONT=1 starts the program with SIGCONT ignored.
 MINI_SHELL = r"""
 import os, signal, sys, termios, time
 def children(pid):
@@ -612,6 +642,8 @@ pid = os.fork()
 if pid == 0:
     os.setpgid(0, 0)
     signal.signal(signal.SIGTTOU, signal.SIG_DFL)  # as a shell starts its jobs
+    if os.environ.get("MINI_SHELL_IGNORE_CONT"):
+        signal.signal(signal.SIGCONT, signal.SIG_IGN)
     os.execv(sys.argv[1], [sys.argv[1]])
 os.setpgid(pid, pid)
 if jobs != "started-bg":
@@ -628,6 +660,8 @@ while True:
         time.sleep(0.01)
     open("stopped-children.txt", "a").write(" ".join(state(c) for c in children(pid)) + "\n")
     open("stopped-modes.txt", "a").write(str(modes[3]) + "\n")
+    if os.environ.get("MINI_SHELL_SAYS"):
+        os.write(1, b"\r\n[stopped]\r\n")  # as a shell notes a stopped job
     if jobs == "started-bg" or (jobs == "bg" and os.path.exists("continued")):
         os.kill(pid, signal.SIGKILL)
         continue
@@ -640,10 +674,14 @@ sys.exit(os.WEXITSTATUS(status) if os.WIFEXITED(status) else 1)
 """
 
 
+# A program started with SIGCONT ignored is continued all the same, and
+# takes key mode again after a stop of its own.
 @native_only
-@pytest.mark.parametrize("stop", [signal.SIGTSTP, signal.SIGSTOP])
-def test_stopped_and_continued_the_program_reads_keys_again(spawn, game, brannoway, stop):
-    child = spawn("/usr/bin/python3", ["-c", MINI_SHELL, brannoway])
+@pytest.mark.parametrize("stop, continue_ignored", [
+    (signal.SIGTSTP, False), (signal.SIGSTOP, False), (signal.SIGTSTP, True)])
+def test_stopped_and_continued_the_program_reads_keys_again(spawn, game, brannoway, stop, continue_ignored):
+    child = spawn("/usr/bin/python3", ["-c", MINI_SHELL, brannoway],
+                  env_extra={"MINI_SHELL_IGNORE_CONT": "1"} if continue_ignored else None)
     child.expect_exact(tty(QUESTION))
     await_key_read(child)
     await_path(game.cwd / "program.pid")
@@ -658,6 +696,53 @@ def test_stopped_and_continued_the_program_reads_keys_again(spawn, game, brannow
         modes = int((game.cwd / "stopped-modes.txt").read_text())
         assert modes & termios.ICANON and modes & termios.ECHO
     answer_no_and_finish(child)  # key mode again after the continue
+
+
+# Stopped and continued while a folder is typed, the program shows the
+# prompt and the part typed so far again, below what the shell wrote, and
+# the line goes on from there: Enter exports the whole of it.
+@native_only
+def test_prompt_and_typed_part_come_back_after_a_continue(spawn, game, brannoway):
+    child = spawn("/usr/bin/python3", ["-c", MINI_SHELL, brannoway], env_extra={"MINI_SHELL_SAYS": "1"})
+    screen = Screen(child)
+    screen.wait_for(screen_of(QUESTION))
+    screen.type(DEL, "Enter folder:\n>>")
+    screen.type(b"Su", "Enter folder:\n>>Su")
+    await_path(game.cwd / "program.pid")
+    os.kill(int((game.cwd / "program.pid").read_text()), signal.SIGTSTP)
+    screen.wait_for("Enter folder:\n>>Su\n[stopped]\n>>Su")
+    screen.type(b"b\r", "[stopped]\n>>Sub\nEnter name:\n>>")
+    screen.type(b"items\r", ">>items\nProcessing items.ini...Done!\nEnter blank field to exit\nEnter folder:\n>>")
+    screen.type(b"\r", "\n\nDone!")
+    end_at_final_wait(child, b"q")
+    assert game.output("items") == ITEMS_TXT
+
+
+# The signals caught while the converter ran are handed back to the
+# terminal's catching afterwards: a signal at the question still puts the
+# terminal back before it ends the program.
+@native_only
+@pytest.mark.parametrize("signo, by_key", [
+    pytest.param(signal.SIGTERM, None, id="sigterm"),
+    pytest.param(signal.SIGINT, b"\x03", id="ctrl-c"),
+])
+def test_signal_at_question_after_a_conversion_restores_terminal(spawn, game, brannoway, signo, by_key):
+    game.ini("Bin", "ships", b"BINI\nnickname = s\n")
+    game.filelist(b"Bin ships\n")
+    child = spawn_in_shell(spawn, brannoway, f"trap : INT {int(signo)}; " + AROUND_PROGRAM,
+                           env_extra=game.converter_env())
+    child.expect_exact(tty(QUESTION))
+    await_key_read(child)
+    if by_key:
+        child.send(by_key)
+    else:
+        [program] = children_of(child.pid)
+        os.kill(program, signo)
+    child.expect(rb"status=(\d+)\r\n")
+    assert int(child.match.group(1)) == 128 + signo
+    child.expect(pexpect.EOF)
+    assert_settings_kept(game)
+    assert game.output("ships") == b"s\r\n"
 
 
 def await_stops(game, count, seconds=10):
@@ -688,11 +773,11 @@ LENT_TO_THE_CONVERTER = {(3, termios.ICANON): False, (0, termios.ICRNL): True}
 
 
 # Stopped while the converter waits for a line (by Ctrl-Z, which the
-# converter's terminal takes for a stop, or by a signal to the program
-# alone), both stop; continued, both go on, and Enter ends the converter's
-# line again.
+# converter's terminal takes for a stop, by SIGTSTP to the program alone,
+# or by SIGSTOP to both, which neither can see), both stop; the program
+# continued, both go on, and Enter ends the converter's line again.
 @native_only
-@pytest.mark.parametrize("stop", ["ctrl-z", "kill"])
+@pytest.mark.parametrize("stop", ["ctrl-z", "kill", "stop-both"])
 def test_converter_stops_and_continues_with_the_program(spawn, game, brannoway, tmp_path, stop):
     game.ini("Bin", "ships", b"BINI\nnickname = s\n")
     game.filelist(b"Bin ships\n")
@@ -704,10 +789,17 @@ def test_converter_stops_and_continues_with_the_program(spawn, game, brannoway, 
     await_path(game.cwd / "program.pid")
     pid = int((game.cwd / "program.pid").read_text())
     [converter] = children_of(pid)
+    deadline = time.monotonic() + 5
+    while open(f"/proc/{converter}/comm").read() != "bini\n":  # started, not only forked
+        assert time.monotonic() < deadline, "the converter did not start"
+        time.sleep(0.01)
     if stop == "ctrl-z":
         child.send(b"\x1a")
-    else:
+    elif stop == "kill":
         os.kill(pid, signal.SIGTSTP)
+    else:
+        os.kill(converter, signal.SIGSTOP)
+        os.kill(pid, signal.SIGSTOP)
     assert await_stops(game, 1) == ["T"]
     await_terminal_modes(child, LENT_TO_THE_CONVERTER)  # once continued
     deadline = time.monotonic() + 2
@@ -894,4 +986,35 @@ def test_batch_run_at_a_terminal_reads_no_key_and_leaves_it_alone(spawn, game, b
     assert screen.text().endswith("status=0")
     assert_settings_kept(game)
     assert game.output("items") == ITEMS_TXT
+    assert game.output("ships") == b"s\r\n"
+
+
+# A batch run at a terminal set the user's own way (no line editing, CR
+# kept as it is, no stop key) never opens or sets the terminal: the
+# converter finds the user's settings, not those a loan of the terminal
+# gives it (Enter ending a line, Ctrl-Z a stop). strace, where there is one,
+# watches the program and the converter for an open of /dev/tty or a
+# setting of a terminal.
+@native_only
+def test_batch_run_leaves_the_terminal_to_the_converter_as_the_user_set_it(spawn, game, brannoway, tmp_path):
+    game.ini("Bin", "ships", b"BINI\nnickname = s\n")
+    game.filelist(b"Bin ships\n")
+    seen = tmp_path / "terminal.txt"
+    trace = tmp_path / "trace.txt"
+    strace = ["strace", "-f", "-qq", "-o", str(trace), "-e", "trace=open,openat,ioctl"] if shutil.which("strace") else []
+    script = 'stty -icanon -icrnl susp undef; stty -g > before.txt; "$@"; echo "status=$?"; stty -g > after.txt'
+    # The sanitizer build's leak check cannot run under strace (ptrace).
+    child = spawn("/bin/bash", ["--norc", "--noprofile", "-c", script, "bash", *strace, brannoway, "--batch"],
+                  env_extra={**game.converter_env(), "BINI_STANDIN_TERMINAL": str(seen),
+                             "ASAN_OPTIONS": "detect_leaks=0"})
+    child.expect(rb"status=(\d+)\r\n")
+    assert child.match.group(1) == b"0"
+    child.expect(pexpect.EOF)
+    assert_settings_kept(game)
+    iflag, lflag, suspend = map(int, seen.read_text().split())
+    assert (lflag & termios.ICANON, iflag & termios.ICRNL, suspend) == (0, 0, 0)
+    if strace:
+        calls = trace.read_text()
+        assert "/dev/tty" not in calls
+        assert "TCSETS" not in calls
     assert game.output("ships") == b"s\r\n"

@@ -20,6 +20,11 @@
 //                             record it in the log, after the arguments)
 //   BINI_STANDIN_FDS=path     write the descriptors it was given, one
 //                             "number target" a line (where /proc tells)
+//   BINI_STANDIN_IGNORE_ENDING=1  ignore SIGTERM, SIGINT and SIGHUP (a
+//                             converter that will not end when asked)
+//   BINI_STANDIN_TERMINAL=path  write the settings of the terminal on its
+//                             standard input, as "iflag lflag suspend"
+//                             in decimal (POSIX; nothing without one)
 
 #include <cctype>
 #include <chrono>
@@ -29,6 +34,10 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+
+#if __has_include(<termios.h>)
+#include <termios.h>
+#endif
 
 namespace {
 
@@ -95,6 +104,30 @@ void logDescriptors() {
     }
 }
 
+// What a program run at the terminal finds it set to.
+void logTerminal() {
+    const char* path = std::getenv("BINI_STANDIN_TERMINAL");
+    if (!path) return;
+#if __has_include(<termios.h>)
+    termios settings{};
+    if (tcgetattr(0, &settings) != 0) return;
+    if (std::FILE* out = std::fopen(path, "wb")) {
+        std::fprintf(out, "%lu %lu %u\n", static_cast<unsigned long>(settings.c_iflag),
+                     static_cast<unsigned long>(settings.c_lflag), static_cast<unsigned>(settings.c_cc[VSUSP]));
+        std::fclose(out);
+    }
+#endif
+}
+
+void ignoreEndingSignalsIfAsked() {
+    if (!std::getenv("BINI_STANDIN_IGNORE_ENDING")) return;
+    std::signal(SIGTERM, SIG_IGN);
+    std::signal(SIGINT, SIG_IGN);
+#ifdef SIGHUP
+    std::signal(SIGHUP, SIG_IGN);
+#endif
+}
+
 // What a converter that asks something would take from standard input.
 std::string readLineIfAsked() {
     const char* ask = std::getenv("BINI_STANDIN_READ_LINE");
@@ -105,6 +138,8 @@ std::string readLineIfAsked() {
 }
 
 int main(int argc, char** argv) {
+    ignoreEndingSignalsIfAsked();
+    logTerminal();
     if (const char* sleep = std::getenv("BINI_STANDIN_SLEEP_MS"))
         std::this_thread::sleep_for(std::chrono::milliseconds(std::strtol(sleep, nullptr, 10)));
     logDescriptors();

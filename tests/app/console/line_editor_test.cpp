@@ -119,4 +119,37 @@ TEST(LineEditor, KeepsTheScreenTrue) {
     }
 }
 
+// Shown again after a continue: the prompt and the line as typed, and the
+// editing goes on from the screen as now drawn.
+TEST(LineEditor, ShowsTheLineAgainAfterAContinue) {
+    struct Case {
+        const char* name;
+        int width;
+        std::string before;  // typed before the line is shown again
+        std::string after;   // typed after it
+        std::string line;
+        std::string echo;    // from the showing on
+    };
+    const std::string rub = "\b \b";
+    const std::string again = "\r\x1b[K>>";
+    const std::vector<Case> cases = {
+        {"the part typed", 80, "Su", "b", "Sub", again + "Sub"},
+        {"nothing typed", 80, "x\x7f", "", "", again},
+        {"a tab erased whole after", 80, "ab\tc", "\x7f\x7f", "ab", again + "ab    c" + rub + rub + rub + rub + rub},
+        {"a wrapped line erased across its rows after", 10, "abcdefghij", "\x7f\x7f\x7f", "abcdefg",
+         again + "abcdefgh \bij" + rub + rub + "\x1b[A\x1b[10G\x1b[K"},
+    };
+    for (const Case& c : cases) {
+        LineEdit edit;
+        edit.startColumn = 2;
+        edit.width = c.width;
+        const EditingCharacters characters{0x15, 0x17, 0x04};
+        for (const Key key : keysOf(c.before)) applyKey(edit, key, characters);
+        std::string echo = redrawLine(edit, ">>");
+        for (const Key key : keysOf(c.after)) echo += applyKey(edit, key, characters);
+        EXPECT_EQ(edit.line, c.line) << c.name;
+        EXPECT_EQ(echo, c.echo) << c.name;
+    }
+}
+
 }  // namespace
