@@ -94,7 +94,7 @@ std::string PathMap::matched(std::string path, const std::string& rest, int* unr
             const std::string folded = foldedCase(name);
             const Folder* entries = &folder(path, reading == Reading::afresh);
             auto spelled = entries->byFolded.find(folded);
-            if (spelled == entries->byFolded.end() && entries->readInLookup != lookup_) {
+            if (spelled == entries->byFolded.end()) {  // read again, unless just read
                 entries = &folder(path, true);
                 spelled = entries->byFolded.find(folded);
             }

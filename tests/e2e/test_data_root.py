@@ -330,12 +330,18 @@ def test_drive_path_matches_from_the_drive_on(game, given):
 
 
 @pytest.fixture
-def unprivileged_place():
-    """A folder any user can enter, and a way to run as a user whom file
-    permissions bind: root passes every permission check, so a test run by
-    root runs the program as nobody."""
+def unprivileged_place(brannoway):
+    """A folder any user can enter, a copy of the program in it, and a way
+    to run as a user whom file permissions bind: root passes every
+    permission check, so a test run by root runs the program as nobody.
+    The copy is the one to run: the build may lie in a folder nobody can
+    enter (a clone in root's home)."""
     place = pathlib.Path(tempfile.mkdtemp(prefix="brannoway-permissions-"))
     place.chmod(0o755)
+    program = place / "bin" / "brannoway"
+    program.parent.mkdir()
+    shutil.copy(brannoway, program)
+    program.chmod(0o755)
     demote = None
     if os.geteuid() == 0:
         nobody = pwd.getpwnam("nobody")
@@ -344,18 +350,24 @@ def unprivileged_place():
             os.setgroups([])
             os.setgid(nobody.pw_gid)
             os.setuid(nobody.pw_uid)
-    yield place, demote
+    yield place, demote, str(program)
     for folder in [place, *place.rglob("*")]:
         if folder.is_dir() and not folder.is_symlink():
             folder.chmod(0o755)
     shutil.rmtree(place)
 
 
-# A folder on the way that cannot be read is the reason, not "not found".
+# A folder on the way that cannot be read is the reason, not "not found". A
+# DATA folder that cannot be entered, or listed to look names up ignoring
+# case, is none: the run stops before any output is touched.
+DATA_FOLDER_MODES = {"DATA folder, mode 700": 0o700, "DATA folder, mode 311": 0o311, "DATA folder, mode 644": 0o644}
+
+
 @native_only
-@pytest.mark.parametrize("case", ["folder below DATA", "folder above DATA", "folder of a drive path"])
-def test_folder_that_cannot_be_read_is_the_reason(brannoway, unprivileged_place, case):
-    place, demote = unprivileged_place
+@pytest.mark.parametrize("case", ["folder below DATA", "folder above DATA", "folder of a drive path",
+                                  *DATA_FOLDER_MODES])
+def test_folder_that_cannot_be_read_is_the_reason(unprivileged_place, case):
+    place, demote, program = unprivileged_place
     prefix = place / "prefix"
     (prefix / "dosdevices").mkdir(parents=True)
     (prefix / "dosdevices" / "c:").symlink_to("../drive_c")
@@ -365,24 +377,32 @@ def test_folder_that_cannot_be_read_is_the_reason(brannoway, unprivileged_place,
     cwd = place / "run"
     cwd.mkdir()
     (cwd / "filelist.txt").write_bytes(b"Equipment weapons\n")
+    (cwd / "weapons.txt").write_bytes(b"kept\r\n")
+    (cwd / "weapons.txt").chmod(0o666)  # a run that went on would empty it
     os.chmod(cwd, 0o777)
     root = "C:\\Games\\DATA\\"
-    if case == "folder below DATA":
+    if case in DATA_FOLDER_MODES:
+        data.chmod(DATA_FOLDER_MODES[case])  # owned by root (or whoever runs the tests)
+    elif case == "folder below DATA":
         (data / "Equipment").chmod(0o311)   # can be entered, not listed: Weapons.ini not found as weapons.ini
     elif case == "folder above DATA":
         (data.parent).chmod(0o700)          # cannot be entered
     else:
         (data.parent).chmod(0o311)
         root = "C:\\Games\\data\\"       # looked up ignoring case in a folder that cannot be listed
-    result = subprocess.run([brannoway, "--data-root", root], cwd=cwd, input=b"", capture_output=True,
+    result = subprocess.run([program, "--data-root", root], cwd=cwd, input=b"", capture_output=True,
                             env=dict(os.environ, WINEPREFIX=str(prefix)), timeout=60, start_new_session=True,
                             preexec_fn=demote)
     mapped = f"{prefix}/dosdevices/c:/Games/" + ("DATA/" if case != "folder of a drive path" else "data/")
     if case == "folder below DATA":
         assert result.stderr == f'brannoway: cannot open "{mapped}Equipment/weapons.ini": Permission denied\n'.encode() + failed_count(1, 1)
+        assert (cwd / "weapons.txt").read_bytes() == b""  # as for any input that cannot be opened
     else:
         assert result.stderr == (f'brannoway: cannot find the DATA folder "{mapped}": Permission denied'
                                  + MISSING_LINE_END.decode()).encode()
+        assert b"Processing" not in result.stdout
+        assert (cwd / "weapons.txt").read_bytes() == b"kept\r\n"
+        assert sorted(p.name for p in cwd.iterdir()) == ["filelist.txt", "weapons.txt"]
     assert result.returncode == 2
 
 
