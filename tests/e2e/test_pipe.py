@@ -183,8 +183,10 @@ def test_file_changed_during_the_run_is_found_as_it_is_now(game, listed, change,
         assert errors == b""
         assert child.returncode == 0
     else:
-        assert errors == (b'brannoway: cannot open "' + game.shown(folder, name + b".ini") + b'": ' + MISSING_FILE
-                          + b"\n" + failed_count(1, 2))
+        # The list pass found nothing (on Windows a missing folder has a
+        # reason of its own).
+        assert errors.startswith(b'brannoway: cannot open "' + game.shown(folder, name + b".ini") + b'": ')
+        assert errors.endswith(b"\n" + failed_count(1, 2)) and errors.count(b"\n") == 2
         assert child.returncode == 2
 
 
