@@ -72,19 +72,15 @@ const PathMap::Folder& PathMap::folder(const std::string& path, bool afresh) {
 }
 
 // path + rest, where path is a folder ending in a slash and rest the names
-// below it: as written when that exists, else name by name, each as
-// written when that exists, else as its folder spells it. What the folder
+// below it, name by name: each as written when that exists, else as its
+// folder spells it. What the folder
 // held when last read answers for a name it holds; for one it does not,
 // the folder is read again, unless this lookup read it already. A folder on
 // the way that cannot be read leaves its names as written, and its error in
 // unreadFolder.
 std::string PathMap::matched(std::string path, const std::string& rest, int* unreadFolder, Reading reading) {
     ++lookup_;
-    const std::size_t folderLength = path.size();
-    path += rest;
-    if (path.find('\0') != std::string::npos || system_.pathExists(SystemPath(path))) return path;
-
-    path.resize(folderLength);
+    if (rest.find('\0') != std::string::npos) return path + rest;
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = std::min(rest.find('/', start), rest.size());
@@ -109,6 +105,8 @@ std::string PathMap::matched(std::string path, const std::string& rest, int* unr
     return path;
 }
 
+// No look at the whole path first: it is asked for a path that the open
+// has just found missing, and a name found as written is kept anyway.
 SystemPath PathMap::below(const SystemPath& folder, const apstring& below, int* unreadFolder, Reading reading) {
     std::string path = folder.bytes();
     if (!path.empty() && path.back() != '/') path += '/';
@@ -120,5 +118,6 @@ SystemPath PathMap::folderAsFound(const apstring& folder, int* unreadFolder) {
     std::string drive;
     std::string rest;
     if (!splitAtDrive(drives_, path, drive, rest)) return SystemPath(path);
+    if (SystemPath asWritten(drive + rest); system_.pathExists(asWritten)) return asWritten;
     return SystemPath(matched(std::move(drive), rest, unreadFolder, Reading::kept));
 }
