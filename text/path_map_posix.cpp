@@ -73,11 +73,10 @@ const PathMap::Folder& PathMap::folder(const std::string& path, bool afresh) {
 
 // path + rest, where path is a folder ending in a slash and rest the names
 // below it, name by name: each as written when that exists, else as its
-// folder spells it. What the folder
-// held when last read answers for a name it holds; for one it does not,
-// the folder is read again, unless this lookup read it already. A folder on
-// the way that cannot be read leaves its names as written, and its error in
-// unreadFolder.
+// folder spells it. What the folder held when last read answers for a name
+// it holds; for one it does not, the folder is read again, unless this
+// lookup read it already. A folder on the way that cannot be read leaves
+// its names as written, and its error in unreadFolder.
 std::string PathMap::matched(std::string path, const std::string& rest, int* unreadFolder, Reading reading) {
     ++lookup_;
     if (rest.find('\0') != std::string::npos) return path + rest;
