@@ -133,11 +133,15 @@ bool Exporter::refusedBeforeOpening(ExportJob& job) {
 // looked up as the system of the game would (ignoring case on Linux).
 void Exporter::openInput(ExportJob& job, TextStream& input) {
     int unreadFolder = 0;  // a folder on the way that could not be looked into
-    if (input.failed() && isMissingFile(input.error())) {
-        if (const SystemPath found = paths_.below(dataRoot_, job.below, &unreadFolder); found != job.inputPath) {
-            job.iniPath = job.inputPath = found;
-            input.reopen(found);
-        }
+    // A path found as a folder read earlier in the run spelled it that is
+    // gone was renamed since: it is looked up once more, every folder read
+    // afresh.
+    for (const auto reading : {PathMap::Reading::kept, PathMap::Reading::afresh}) {
+        if (!input.failed() || !isMissingFile(input.error())) break;
+        const SystemPath found = paths_.below(dataRoot_, job.below, &unreadFolder, reading);
+        if (found == job.inputPath) break;
+        job.iniPath = job.inputPath = found;
+        input.reopen(found);
     }
     job.opened = !input.failed();
     // Not found because a folder could not be read: that is the reason.

@@ -15,7 +15,8 @@
 using FileHandle = std::intptr_t;
 constexpr FileHandle noFile = -1;
 
-// 0 when path names a folder, otherwise the system's error code.
+// 0 when path names a folder that this user may enter and list, otherwise
+// the system's error code.
 int checkFolder(const SystemPath& path);
 
 // Each returns 0 on success, otherwise the system's error code.

@@ -27,7 +27,11 @@ int checkFolder(const SystemPath& path) {
     if (const int error = refusal(path)) return error;
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) return errno;
-    return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
+    if (!S_ISDIR(status.st_mode)) return ENOTDIR;
+    // Its files are opened through it, and names not found as written are
+    // looked up in its list: it must let this user (the effective one, as
+    // the opens will be checked) enter it and read it.
+    return ::faccessat(AT_FDCWD, path.c_str(), R_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
 namespace {

@@ -7,8 +7,11 @@
 // drive ("C:\...") goes to that drive's link in the Wine prefix,
 // $WINEPREFIX/dosdevices/c:/..., with WINEPREFIX by default ~/.wine, read
 // once when the map is made. Names are then matched ignoring ASCII case, as
-// Wine matches them; each folder read for that is read once for the map's
-// life (a run), through the System the map is given.
+// Wine matches them, against the names of their folder, read through the
+// System the map is given. What a folder held is kept for the map's life
+// (a run) but never trusted for a name it lacks: a name found in it costs
+// no read, a name it does not hold reads the folder again, since the
+// folder may have changed since (below()).
 
 #include <map>
 #include <string>
@@ -36,7 +39,14 @@ public:
     // match at all stays as written; when that is because a folder on the
     // way cannot be read, unreadFolder (if given and still 0) gets the
     // system's error for it.
-    SystemPath below(const SystemPath& folder, const apstring& below, int* unreadFolder = nullptr);
+    // A name is matched against what its folder held when last read; a name
+    // it did not hold is matched against a fresh read of the folder (one per
+    // lookup), so files and folders made during the run are found. A name it
+    // held may have been renamed or removed since: afresh reads every folder
+    // on the way again, for a path found earlier that is no longer there.
+    enum class Reading { kept, afresh };
+    SystemPath below(const SystemPath& folder, const apstring& below, int* unreadFolder = nullptr,
+                     Reading reading = Reading::kept);
     // A folder as the system finds it. On Windows the folder as given. On
     // Linux, for a path that starts with a drive every name after the drive
     // is matched as below() matches names; a path without a drive is taken
@@ -45,15 +55,20 @@ public:
 
 private:
     // A folder's names by their folded spelling, each the first in byte
-    // order of the names that fold alike; or why it could not be read.
+    // order of the names that fold alike; or why it could not be read; and
+    // the lookup that read it.
     struct Folder {
         int error = 0;
         std::unordered_map<std::string, std::string> byFolded;
+        unsigned readInLookup = 0;
     };
-    const Folder& folder(const std::string& path);
-    std::string matched(std::string path, const std::string& rest, int* unreadFolder);
+    // The folder as last read, or read now: when it never was, or when
+    // afresh and it was read before this lookup.
+    const Folder& folder(const std::string& path, bool afresh);
+    std::string matched(std::string path, const std::string& rest, int* unreadFolder, Reading reading);
 
     System& system_;
     std::string drives_;  // where the drives' links are, ending in a slash (Linux)
     std::map<std::string, Folder> folders_;
+    unsigned lookup_ = 0;  // counts the lookups, so that each reads a folder at most once
 };

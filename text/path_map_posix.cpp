@@ -56,10 +56,12 @@ SystemPath PathMap::asWritten(const SystemPath& folder, const apstring& below) c
     return SystemPath(path + withSlashes(below));
 }
 
-const PathMap::Folder& PathMap::folder(const std::string& path) {
+const PathMap::Folder& PathMap::folder(const std::string& path, bool afresh) {
     const auto known = folders_.find(path);
-    if (known != folders_.end()) return known->second;
+    if (known != folders_.end() && (!afresh || known->second.readInLookup == lookup_)) return known->second;
     Folder& folder = folders_[path];
+    folder = Folder{};
+    folder.readInLookup = lookup_;
     std::vector<std::string> names;
     folder.error = system_.readFolder(SystemPath(path.empty() ? "." : path), names);
     for (const std::string& name : names) {
@@ -70,26 +72,29 @@ const PathMap::Folder& PathMap::folder(const std::string& path) {
 }
 
 // path + rest, where path is a folder ending in a slash and rest the names
-// below it: as written when that exists, else name by name, each as
-// written when that exists, else as its folder spells it. A folder on the
-// way that cannot be read leaves its names as written, and its error in
-// unreadFolder.
-std::string PathMap::matched(std::string path, const std::string& rest, int* unreadFolder) {
-    const std::size_t folderLength = path.size();
-    path += rest;
-    if (path.find('\0') != std::string::npos || system_.pathExists(SystemPath(path))) return path;
-
-    path.resize(folderLength);
+// below it, name by name: each as written when that exists, else as its
+// folder spells it. What the folder held when last read answers for a name
+// it holds; for one it does not, the folder is read again, unless this
+// lookup read it already. A folder on the way that cannot be read leaves
+// its names as written, and its error in unreadFolder.
+std::string PathMap::matched(std::string path, const std::string& rest, int* unreadFolder, Reading reading) {
+    ++lookup_;
+    if (rest.find('\0') != std::string::npos) return path + rest;
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = std::min(rest.find('/', start), rest.size());
         const std::string name = rest.substr(start, end - start);
         std::string candidate = path + name;
         if (!name.empty() && name != "." && name != ".." && !system_.pathExists(SystemPath(candidate))) {
-            const Folder& entries = folder(path);
-            if (const auto spelled = entries.byFolded.find(foldedCase(name)); spelled != entries.byFolded.end())
-                candidate = path + spelled->second;
-            if (entries.error != 0 && unreadFolder != nullptr && *unreadFolder == 0) *unreadFolder = entries.error;
+            const std::string folded = foldedCase(name);
+            const Folder* entries = &folder(path, reading == Reading::afresh);
+            auto spelled = entries->byFolded.find(folded);
+            if (spelled == entries->byFolded.end()) {  // read again, unless just read
+                entries = &folder(path, true);
+                spelled = entries->byFolded.find(folded);
+            }
+            if (spelled != entries->byFolded.end()) candidate = path + spelled->second;
+            if (entries->error != 0 && unreadFolder != nullptr && *unreadFolder == 0) *unreadFolder = entries->error;
         }
         path = std::move(candidate);
         if (end == rest.size()) break;
@@ -99,10 +104,12 @@ std::string PathMap::matched(std::string path, const std::string& rest, int* unr
     return path;
 }
 
-SystemPath PathMap::below(const SystemPath& folder, const apstring& below, int* unreadFolder) {
+// No look at the whole path first: it is asked for a path that the open
+// has just found missing, and a name found as written is kept anyway.
+SystemPath PathMap::below(const SystemPath& folder, const apstring& below, int* unreadFolder, Reading reading) {
     std::string path = folder.bytes();
     if (!path.empty() && path.back() != '/') path += '/';
-    return SystemPath(matched(std::move(path), withSlashes(below), unreadFolder));
+    return SystemPath(matched(std::move(path), withSlashes(below), unreadFolder, reading));
 }
 
 SystemPath PathMap::folderAsFound(const apstring& folder, int* unreadFolder) {
@@ -110,5 +117,6 @@ SystemPath PathMap::folderAsFound(const apstring& folder, int* unreadFolder) {
     std::string drive;
     std::string rest;
     if (!splitAtDrive(drives_, path, drive, rest)) return SystemPath(path);
-    return SystemPath(matched(std::move(drive), rest, unreadFolder));
+    if (SystemPath asWritten(drive + rest); system_.pathExists(asWritten)) return asWritten;
+    return SystemPath(matched(std::move(drive), rest, unreadFolder, Reading::kept));
 }

@@ -14,6 +14,8 @@ SystemPath PathMap::asWritten(const SystemPath& folder, const apstring& below) c
     return folder + below.view();
 }
 
-SystemPath PathMap::below(const SystemPath& folder, const apstring& below, int*) { return asWritten(folder, below); }
+SystemPath PathMap::below(const SystemPath& folder, const apstring& below, int*, Reading) {
+    return asWritten(folder, below);
+}
 
 SystemPath PathMap::folderAsFound(const apstring& folder, int*) { return map(folder); }

@@ -12,7 +12,8 @@ import tempfile
 
 import pytest
 
-from conftest import BANNER, DATA_SHOWN, QUESTION, WINE, banner, failed_count, native_only, program_command
+from conftest import (BANNER, DATA_SHOWN, QUESTION, WINE, banner, failed_count, from_text_mode, native_only,
+                      program_command, windows_path, wine_prefix, wine_run)
 
 AFTER_NO = QUESTION + b"\n\nDone!\n"
 ITEMS = b"[Item]\nnickname = from_"
@@ -330,12 +331,18 @@ def test_drive_path_matches_from_the_drive_on(game, given):
 
 
 @pytest.fixture
-def unprivileged_place():
-    """A folder any user can enter, and a way to run as a user whom file
-    permissions bind: root passes every permission check, so a test run by
-    root runs the program as nobody."""
+def unprivileged_place(brannoway):
+    """A folder any user can enter, a copy of the program in it, and a way
+    to run as a user whom file permissions bind: root passes every
+    permission check, so a test run by root runs the program as nobody.
+    The copy is the one to run: the build may lie in a folder nobody can
+    enter (a clone in root's home)."""
     place = pathlib.Path(tempfile.mkdtemp(prefix="brannoway-permissions-"))
     place.chmod(0o755)
+    program = place / "bin" / "brannoway"
+    program.parent.mkdir()
+    shutil.copy(brannoway, program)
+    program.chmod(0o755)
     demote = None
     if os.geteuid() == 0:
         nobody = pwd.getpwnam("nobody")
@@ -344,18 +351,24 @@ def unprivileged_place():
             os.setgroups([])
             os.setgid(nobody.pw_gid)
             os.setuid(nobody.pw_uid)
-    yield place, demote
+    yield place, demote, str(program)
     for folder in [place, *place.rglob("*")]:
         if folder.is_dir() and not folder.is_symlink():
             folder.chmod(0o755)
     shutil.rmtree(place)
 
 
-# A folder on the way that cannot be read is the reason, not "not found".
+# A folder on the way that cannot be read is the reason, not "not found". A
+# DATA folder that cannot be entered, or listed to look names up ignoring
+# case, is none: the run stops before any output is touched.
+DATA_FOLDER_MODES = {"DATA folder, mode 700": 0o700, "DATA folder, mode 311": 0o311, "DATA folder, mode 644": 0o644}
+
+
 @native_only
-@pytest.mark.parametrize("case", ["folder below DATA", "folder above DATA", "folder of a drive path"])
-def test_folder_that_cannot_be_read_is_the_reason(brannoway, unprivileged_place, case):
-    place, demote = unprivileged_place
+@pytest.mark.parametrize("case", ["folder below DATA", "folder above DATA", "folder of a drive path",
+                                  *DATA_FOLDER_MODES])
+def test_folder_that_cannot_be_read_is_the_reason(unprivileged_place, case):
+    place, demote, program = unprivileged_place
     prefix = place / "prefix"
     (prefix / "dosdevices").mkdir(parents=True)
     (prefix / "dosdevices" / "c:").symlink_to("../drive_c")
@@ -365,25 +378,105 @@ def test_folder_that_cannot_be_read_is_the_reason(brannoway, unprivileged_place,
     cwd = place / "run"
     cwd.mkdir()
     (cwd / "filelist.txt").write_bytes(b"Equipment weapons\n")
+    (cwd / "weapons.txt").write_bytes(b"kept\r\n")
+    (cwd / "weapons.txt").chmod(0o666)  # a run that went on would empty it
     os.chmod(cwd, 0o777)
     root = "C:\\Games\\DATA\\"
-    if case == "folder below DATA":
+    if case in DATA_FOLDER_MODES:
+        data.chmod(DATA_FOLDER_MODES[case])  # owned by root (or whoever runs the tests)
+    elif case == "folder below DATA":
         (data / "Equipment").chmod(0o311)   # can be entered, not listed: Weapons.ini not found as weapons.ini
     elif case == "folder above DATA":
         (data.parent).chmod(0o700)          # cannot be entered
     else:
         (data.parent).chmod(0o311)
         root = "C:\\Games\\data\\"       # looked up ignoring case in a folder that cannot be listed
-    result = subprocess.run([brannoway, "--data-root", root], cwd=cwd, input=b"", capture_output=True,
+    result = subprocess.run([program, "--data-root", root], cwd=cwd, input=b"", capture_output=True,
                             env=dict(os.environ, WINEPREFIX=str(prefix)), timeout=60, start_new_session=True,
                             preexec_fn=demote)
     mapped = f"{prefix}/dosdevices/c:/Games/" + ("DATA/" if case != "folder of a drive path" else "data/")
     if case == "folder below DATA":
         assert result.stderr == f'brannoway: cannot open "{mapped}Equipment/weapons.ini": Permission denied\n'.encode() + failed_count(1, 1)
+        assert (cwd / "weapons.txt").read_bytes() == b""  # as for any input that cannot be opened
     else:
         assert result.stderr == (f'brannoway: cannot find the DATA folder "{mapped}": Permission denied'
                                  + MISSING_LINE_END.decode()).encode()
+        assert b"Processing" not in result.stdout
+        assert (cwd / "weapons.txt").read_bytes() == b"kept\r\n"
+        assert sorted(p.name for p in cwd.iterdir()) == ["filelist.txt", "weapons.txt"]
     assert result.returncode == 2
+
+
+@pytest.fixture
+def wine_as_nobody(unprivileged_place, wine_ready):
+    """Under Wine, a command that runs the copy of the program as nobody:
+    a prefix of nobody's own in the place (Wine runs only in a prefix its
+    user owns), with the tests' prefix's registry and its system32 folder
+    linked in file by file, since the tests' prefix may lie where nobody
+    cannot enter. Its server is ended with the test."""
+    place, demote, program = unprivileged_place
+    if demote is None:
+        pytest.skip("running as another user needs root")
+    shared = wine_prefix()
+    prefix = place / "prefix"
+    (prefix / "drive_c" / "windows").mkdir(parents=True)
+    for name in ("system.reg", "user.reg", "userdef.reg", ".update-timestamp"):
+        shutil.copy2(shared / name, prefix / name)
+
+    def link_or_copy(source, target):
+        try:
+            os.link(source, target)
+        except OSError:
+            shutil.copy2(source, target)
+    shutil.copytree(shared / "drive_c" / "windows" / "system32", prefix / "drive_c" / "windows" / "system32",
+                    symlinks=True, copy_function=link_or_copy)
+    (prefix / "dosdevices").mkdir()
+    (prefix / "dosdevices" / "c:").symlink_to("../drive_c")
+    (prefix / "dosdevices" / "z:").symlink_to("/")
+    (place / "home").mkdir()
+    nobody = pwd.getpwnam("nobody")
+    for path in [place / "home", prefix, *prefix.rglob("*")]:
+        # A file linked in stays the tests' prefix's, and root's.
+        if not path.is_symlink() and (path.is_dir() or path.stat().st_nlink == 1):
+            os.chown(path, nobody.pw_uid, -1)
+    lib = pathlib.Path(wine_run()).parent
+    tools = subprocess.run(["bash", "-c", f'source "{lib}/wine.sh" && echo "$wine" && echo "$wineserver"'],
+                           check=True, capture_output=True, text=True).stdout.split("\n")
+    env = dict(os.environ, WINEPREFIX=str(prefix), HOME=str(place / "home"), WINEDEBUG="-all",
+               WINEDLLOVERRIDES="mscoree,mshtml=")
+    yield [tools[0], program], env, demote
+    subprocess.run([tools[1], "-k"], env=env, preexec_fn=demote, check=False, timeout=120,
+                   stdin=subprocess.DEVNULL, capture_output=True)
+
+
+# The Windows program, run as a user who may not enter the DATA folder: the
+# folder is none, and the run stops before any output is touched.
+@pytest.mark.skipif(not WINE, reason="the Windows program under Wine")
+@pytest.mark.parametrize("mode", [0o700, 0o311])
+def test_data_folder_that_cannot_be_entered_under_wine(unprivileged_place, wine_as_nobody, mode):
+    place = unprivileged_place[0]
+    command, env, demote = wine_as_nobody
+    data = place / "DATA"
+    (data / "Sub").mkdir(parents=True)
+    (data / "Sub" / "items.ini").write_bytes(ITEMS + b"nobody\n")
+    data.chmod(mode)
+    cwd = place / "run"
+    cwd.mkdir(mode=0o777)
+    cwd.chmod(0o777)
+    (cwd / "filelist.txt").write_bytes(b"Sub items\n")
+    (cwd / "items.txt").write_bytes(b"kept\r\n")
+    os.chown(cwd / "items.txt", pwd.getpwnam("nobody").pw_uid, -1)  # a run that went on would empty it
+    root = windows_path(data) + "\\"
+    result = subprocess.run(command + ["--data-root", root], cwd=cwd, input=b"", capture_output=True, env=env,
+                            timeout=300, start_new_session=True, preexec_fn=demote)
+    stderr = from_text_mode(result.stderr)
+    assert stderr.startswith(f'brannoway: cannot find the DATA folder "{root}": '.encode()), stderr
+    assert stderr.endswith(MISSING_LINE_END) and stderr.count(b"\n") == 1
+    assert b"denied" in stderr  # Wine's words for the reason
+    assert b"Processing" not in result.stdout
+    assert result.returncode == 2
+    assert (cwd / "items.txt").read_bytes() == b"kept\r\n"
+    assert sorted(p.name for p in cwd.iterdir()) == ["filelist.txt", "items.txt"]
 
 
 @native_only

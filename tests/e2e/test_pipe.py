@@ -8,7 +8,8 @@ import time
 
 import pytest
 
-from conftest import BANNER, NO_LIST, QUESTION, WINE, banner, failed_count, native_only, program_command
+from conftest import (BANNER, NO_LIST, QUESTION, WINE, banner, failed_count, from_text_mode, native_only,
+                      program_command, read_until)
 
 AFTER_NO = b"\n\nDone!\n"  # Space at the closing question, then the final key
 MISSING_FILE = b"File not found." if WINE else b"No such file or directory"
@@ -142,6 +143,51 @@ def test_failed_exports_are_reported_and_the_run_goes_on(game):
     assert result.returncode == 2
     assert game.output("missing") == b""
     assert game.output("good") == b"a\r\n"
+
+
+# A listed file found missing, or found, and then made, made in a new
+# folder or renamed to another case at the question: the pair typed there
+# finds the file as it is now.
+@pytest.mark.parametrize("listed, change, typed", [
+    (b"Sub late", "made", b"Sub\nlate"),
+    (b"New items", "made in a new folder", b"New\nitems"),
+    (b"Sub items", "renamed", b"Sub\nitems"),
+])
+def test_file_changed_during_the_run_is_found_as_it_is_now(game, listed, change, typed):
+    game.ini("Sub", "Other", b"[Item]\nnickname = other\n")
+    old = game.ini("Sub", "Items", b"[Item]\nnickname = old\n")
+    folder, name = listed.split()
+    game.filelist(game.folder(folder) + b" " + name + b"\n")
+    env = {**os.environ, **game.env_vars}
+    env.pop("WINEPATH", None)
+    child = subprocess.Popen(program_command(game.program), cwd=game.cwd, stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, start_new_session=True)
+    try:
+        read_until(child.stdout, b"Backspace - Yes")
+        made = b"[Item]\nnickname = now\n"
+        if change == "made":
+            game.ini("Sub", "LATE", made)
+        elif change == "made in a new folder":
+            game.ini("NEW", "Items", made)
+        else:
+            old.rename(old.with_name("ITEMS.INI"))
+            old.with_name("ITEMS.INI").write_bytes(made)
+        typed_folder, typed_name = typed.split(b"\n")
+        _, errors = child.communicate(b"\b" + game.folder(typed_folder) + b"\n" + typed_name + b"\n\n\n", timeout=60)
+    finally:
+        child.kill()
+    if WINE:
+        errors = from_text_mode(errors)
+    assert game.output(name.decode()) == b"now\r\n"
+    if change == "renamed":
+        assert errors == b""
+        assert child.returncode == 0
+    else:
+        # The list pass found nothing (on Windows a missing folder has a
+        # reason of its own).
+        assert errors.startswith(b'brannoway: cannot open "' + game.shown(folder, name + b".ini") + b'": ')
+        assert errors.endswith(b"\n" + failed_count(1, 2)) and errors.count(b"\n") == 2
+        assert child.returncode == 2
 
 
 def test_nul_bytes_in_values_are_kept(game):

@@ -1,6 +1,6 @@
 // How the game's paths, built the Windows way, reach a POSIX system: the
 // Wine prefix's drives, and names matched ignoring case, each folder read
-// once.
+// once until it lacks a name.
 
 #include "text/path_map.h"
 
@@ -144,17 +144,69 @@ TEST(PathMap, ReadsEachFolderOnceForTheRun) {
     EXPECT_EQ(system.calls(FailingSystem::Call::readFolder), 4);
 }
 
-// A folder that cannot be read leaves the name as written and says why,
-// every time it is asked, though it is tried once.
-TEST(PathMap, UnreadFolderIsToldEachTime) {
+// A folder that cannot be read leaves the name as written and says why; it
+// is tried again at the next lookup, and once it can be read it no longer
+// says so.
+TEST(PathMap, UnreadFolderIsToldAndTriedAgain) {
     ScratchDir dir;
     std::filesystem::create_directories("root/Sub");
-    FailingSystem system(FailingSystem::Call::readFolder, 1, EACCES);
+    FailingSystem system(FailingSystem::Call::readFolder, 1, EACCES);  // the first read only
     PathMap paths(system);
-    for (int i = 0; i < 2; ++i) {
+    for (const int told : {EACCES, 0}) {
         int unread = 0;
         EXPECT_EQ(paths.below("root/", "Sub\\x.ini", &unread).bytes(), "root/Sub/x.ini");
-        EXPECT_EQ(unread, EACCES);
+        EXPECT_EQ(unread, told);
     }
-    EXPECT_EQ(system.calls(FailingSystem::Call::readFolder), 1);
+    EXPECT_EQ(system.calls(FailingSystem::Call::readFolder), 2);
+}
+
+// What a folder held answers for the names it holds, with no read; a name
+// it lacks is looked for in one fresh read of the folder, so that a file
+// or a folder made during the run is found.
+TEST(PathMap, NameTheFolderLackedIsLookedForInAFreshRead) {
+    ScratchDir dir;
+    writeBytes("root/Sub/Items.ini", "");
+    FailingSystem system(FailingSystem::Call::readFolder, 0, 0);  // counts, never fails
+    PathMap paths(system);
+    const auto reads = [&] { return system.calls(FailingSystem::Call::readFolder); };
+
+    EXPECT_EQ(paths.below("root/", "sub\\items.ini").bytes(), "root/Sub/Items.ini");
+    EXPECT_EQ(reads(), 2);  // root and Sub
+    EXPECT_EQ(paths.below("root/", "SUB\\ITEMS.INI").bytes(), "root/Sub/Items.ini");
+    EXPECT_EQ(reads(), 2);  // found: nothing read again
+
+    EXPECT_EQ(paths.below("root/", "sub\\late.ini").bytes(), "root/Sub/late.ini");
+    EXPECT_EQ(reads(), 3);  // Sub, once for the miss
+    writeBytes("root/Sub/LATE.ini", "");
+    EXPECT_EQ(paths.below("root/", "sub\\late.ini").bytes(), "root/Sub/LATE.ini");
+    EXPECT_EQ(reads(), 4);
+    EXPECT_EQ(paths.below("root/", "Sub\\Late.ini").bytes(), "root/Sub/LATE.ini");
+    EXPECT_EQ(reads(), 4);  // held now
+
+    writeBytes("root/NEW/Made.ini", "");
+    EXPECT_EQ(paths.below("root/", "new\\made.ini").bytes(), "root/NEW/Made.ini");
+    EXPECT_EQ(reads(), 6);  // root again for NEW, then NEW
+
+    // A folder first read in this lookup is not read twice for the miss.
+    EXPECT_EQ(paths.below("root/", "Other\\x.ini").bytes(), "root/Other/x.ini");
+    EXPECT_EQ(reads(), 8);  // root again for Other, then Other, which is not there
+}
+
+// A name renamed to another case after its folder was read is still
+// answered from what the folder held; read afresh, every folder on the way
+// is read again, once each, and the name found as it is now spelled.
+TEST(PathMap, AfreshReadsEveryFolderOnTheWay) {
+    ScratchDir dir;
+    writeBytes("root/Sub/Items.ini", "");
+    FailingSystem system(FailingSystem::Call::readFolder, 0, 0);  // counts, never fails
+    PathMap paths(system);
+    EXPECT_EQ(paths.below("root/", "sub\\items.ini").bytes(), "root/Sub/Items.ini");
+    std::filesystem::rename("root/Sub/Items.ini", "root/Sub/ITEMS.INI");
+    std::filesystem::rename("root/Sub", "root/SUB");
+    EXPECT_EQ(paths.below("root/", "sub\\items.ini").bytes(), "root/Sub/Items.ini");
+    EXPECT_EQ(system.calls(FailingSystem::Call::readFolder), 2);
+    EXPECT_EQ(paths.below("root/", "sub\\items.ini", nullptr, PathMap::Reading::afresh).bytes(), "root/SUB/ITEMS.INI");
+    EXPECT_EQ(system.calls(FailingSystem::Call::readFolder), 4);
+    EXPECT_EQ(paths.below("root/", "sub\\items.ini").bytes(), "root/SUB/ITEMS.INI");
+    EXPECT_EQ(system.calls(FailingSystem::Call::readFolder), 4);
 }
