@@ -184,9 +184,9 @@ def test_file_changed_during_the_run_is_found_as_it_is_now(game, listed, change,
         assert child.returncode == 0
     else:
         # The list pass found nothing (on Windows a missing folder has a
-        # reason of its own).
+        # reason of its own), so the DATA folder is named after it.
         assert errors.startswith(b'brannoway: cannot open "' + game.shown(folder, name + b".ini") + b'": ')
-        assert errors.endswith(b"\n" + failed_count(1, 2)) and errors.count(b"\n") == 2
+        assert errors.endswith(b"\n" + game.none_below(1) + failed_count(1, 2)) and errors.count(b"\n") == 3
         assert child.returncode == 2
 
 
