@@ -12,6 +12,7 @@
 #include "text/apstring.h"
 #include "text/files.h"
 #include "text/encoding_win32.h"
+#include "text/signal_targets.h"
 #include "text/terminal.h"
 
 namespace {
@@ -123,8 +124,9 @@ bool findProgram(const char* program, std::wstring& found) {
 
 // The program ends with ours, however ours ends (Ctrl-C, Ctrl-Break, the
 // window closed, killed): it runs in a job whose processes all end when
-// the last handle to it, ours, is closed. Where the system refuses the job
-// (an older Windows, inside a job of its own), the program runs without.
+// the last handle to it, ours, is closed, or when ours ends it. Where the
+// system refuses the job (an older Windows, inside a job of its own), the
+// program runs without, and only it is ended.
 class EndingWithUs {
 public:
     EndingWithUs() : job_(::CreateJobObjectW(nullptr, nullptr)) {
@@ -143,15 +145,109 @@ public:
     EndingWithUs(const EndingWithUs&) = delete;
     EndingWithUs& operator=(const EndingWithUs&) = delete;
 
-    void take(HANDLE process) const {
-        if (job_ != nullptr) ::AssignProcessToJobObject(job_, process);
+    void take(HANDLE process) {
+        if (job_ != nullptr && !::AssignProcessToJobObject(job_, process)) {
+            ::CloseHandle(job_);
+            job_ = nullptr;
+        }
+    }
+
+    // Ends the program and what it started, as a Ctrl-C ends a program.
+    void end(HANDLE process) const {
+        if (job_ == nullptr || !::TerminateJobObject(job_, STATUS_CONTROL_C_EXIT))
+            ::TerminateProcess(process, STATUS_CONTROL_C_EXIT);
     }
 
 private:
     HANDLE job_;
 };
 
-ProgramEnd runAndWait(const char* program, const SystemPath& argument) {
+// How long the program has, once a control event of the console came (it
+// shares the console and got the event too), to end by itself before it is
+// ended: short, the user is waiting.
+constexpr DWORD endingWaitMs = 300;
+// How long the control handler holds the process at most while the event
+// is acted on. Windows ends a process whose window was closed 5 seconds
+// after the event whatever its handlers do.
+constexpr DWORD holdMs = 3000;
+
+// The handler, called on a thread of its own for each control event.
+// While a program runs it records the event, wakes the wait for the
+// program, and holds the process (a handler returning lets the console's
+// usual handling end it) until that wait has acted on it. At other times
+// the usual handling follows at once.
+BOOL WINAPI onControl(DWORD event) {
+    ::InterlockedExchange(&SignalTargets::controlEvent, static_cast<LONG>(event + 1));
+    if (::InterlockedCompareExchange(&SignalTargets::programRuns, 0, 0) == 0) return FALSE;
+    ::SetEvent(SignalTargets::controlCame);
+    ::WaitForSingleObject(SignalTargets::controlActedOn, holdMs);
+    return FALSE;
+}
+
+// The console's control events (Ctrl-C, Ctrl-Break, the window closed,
+// logoff, shutdown), watched for the time a program runs. The handler and
+// its events are made on the first run and kept: it may be called at any
+// time after, also while the events would be closed.
+class ControlEvents {
+public:
+    ControlEvents() {
+        static const bool watching = [] {
+            SignalTargets::controlCame = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+            SignalTargets::controlActedOn = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+            return SignalTargets::controlCame != nullptr && SignalTargets::controlActedOn != nullptr &&
+                   ::SetConsoleCtrlHandler(onControl, TRUE) != 0;
+        }();
+        watching_ = watching;
+        // One that came before has ended, or ends, the program by itself.
+        ::InterlockedExchange(&SignalTargets::controlEvent, 0);
+        if (watching_) ::ResetEvent(SignalTargets::controlCame);
+        ::InterlockedExchange(&SignalTargets::programRuns, 1);
+    }
+    ~ControlEvents() { endWatch(); }
+    ControlEvents(const ControlEvents&) = delete;
+    ControlEvents& operator=(const ControlEvents&) = delete;
+
+    // Set when an event comes while the program runs; none when the events
+    // could not be watched.
+    HANDLE came() const { return watching_ ? SignalTargets::controlCame : nullptr; }
+    // Ends the watch once the program has ended, and tells whether an event
+    // came before (its handler holds the process until it is acted on).
+    // The handler records the event before it looks whether a program
+    // runs, and this looks after saying none does: one of them sees the
+    // other.
+    static bool endWatch() {
+        ::InterlockedExchange(&SignalTargets::programRuns, 0);
+        return ::InterlockedCompareExchange(&SignalTargets::controlEvent, 0, 0) != 0;
+    }
+
+    // The event acted on: its handler returns, and the console's usual
+    // handling ends the program (as it would by Ctrl-C should it not).
+    [[noreturn]] static void actedOn() {
+        ::SetEvent(SignalTargets::controlActedOn);
+        ::Sleep(holdMs);
+        ::ExitProcess(STATUS_CONTROL_C_EXIT);
+    }
+
+private:
+    bool watching_ = false;
+};
+
+// A control event came while the program runs: it has a short while to end
+// by itself, and is ended with what it started if it has not. Once it has
+// ended, the file it writes is removed, the console put back as the user
+// had it, and ours ends as the event ends it.
+[[noreturn]] void endTogether(HANDLE child, const EndingWithUs& job, const SystemPath& writes, Terminal* terminal) {
+    if (::WaitForSingleObject(child, endingWaitMs) != WAIT_OBJECT_0) {
+        job.end(child);
+        ::WaitForSingleObject(child, holdMs / 2);
+    }
+    removeFile(writes);
+    if (terminal != nullptr) terminal->release();
+    ControlEvents::actedOn();
+}
+
+ProgramEnd runAndWait(const char* program, const SystemPath& argument, const SystemPath& writes,
+                      Terminal* terminal) {
     if (argument.holdsNul()) return {ProgramEnd::How::notStarted, ERROR_INVALID_NAME};
     const std::string& path = argument.bytes();
     std::wstring programPath;
@@ -180,7 +276,8 @@ ProgramEnd runAndWait(const char* program, const SystemPath& argument) {
     PROCESS_INFORMATION child{};
     // Our own files are opened without inheritance: only the standard
     // handles pass to the child. It starts once it is in the job.
-    const EndingWithUs job;
+    EndingWithUs job;
+    const ControlEvents controls;
     const bool started = ::CreateProcessW(programPath.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                                           CREATE_SUSPENDED, nullptr, nullptr, &startup, &child) != 0;
     const DWORD startError = ::GetLastError();
@@ -190,10 +287,15 @@ ProgramEnd runAndWait(const char* program, const SystemPath& argument) {
     ::ResumeThread(child.hThread);
     ::CloseHandle(child.hThread);
 
+    // Until it ends, or a control event of the console ends ours.
+    const HANDLE events[] = {child.hProcess, controls.came()};
+    const DWORD waited = ::WaitForMultipleObjects(events[1] != nullptr ? 2 : 1, events, FALSE, INFINITE);
+    if (waited == WAIT_OBJECT_0 + 1 || ControlEvents::endWatch())
+        endTogether(child.hProcess, job, writes, terminal);
+
     ProgramEnd end{ProgramEnd::How::exited, 0};
     DWORD code = 0;
-    if (::WaitForSingleObject(child.hProcess, INFINITE) != WAIT_OBJECT_0 ||
-        !::GetExitCodeProcess(child.hProcess, &code)) {
+    if (waited != WAIT_OBJECT_0 || !::GetExitCodeProcess(child.hProcess, &code)) {
         end = {ProgramEnd::How::lost, static_cast<int>(::GetLastError())};
     } else if (code >= 0xC0000000u) {
         end = {ProgramEnd::How::crashed, static_cast<int>(code)};
@@ -206,11 +308,10 @@ ProgramEnd runAndWait(const char* program, const SystemPath& argument) {
 
 }  // namespace
 
-// The program dies with the job; what it wrote stays where it is.
-ProgramEnd runProgram(const char* program, const SystemPath& argument, const SystemPath& /*writes*/,
+ProgramEnd runProgram(const char* program, const SystemPath& argument, const SystemPath& writes,
                       Terminal* terminal) {
     const TerminalLoan loan(terminal);  // in line mode, and back in our key mode after
-    return runAndWait(program, argument);
+    return runAndWait(program, argument, writes, terminal);
 }
 
 const char* programSearchPlaces() { return "beside brannoway.exe, in the system folders or on PATH"; }

@@ -21,4 +21,14 @@ struct SignalTargets {
     static volatile std::sig_atomic_t stopped;
     static volatile std::sig_atomic_t continued;
     static volatile std::sig_atomic_t caught;
+    // Windows: what the console's control handler records while a program
+    // runs on the console (process_win32.cpp): the event (Ctrl-C, the window
+    // closed, ...) plus one, 0 for none; whether a program runs; an event
+    // object set when a control event came while one runs, which wakes the
+    // wait for it; and one set once that wait has acted on it, for which
+    // the handler holds the process.
+    static volatile long controlEvent;
+    static volatile long programRuns;
+    static void* volatile controlCame;
+    static void* volatile controlActedOn;
 };

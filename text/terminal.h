@@ -74,10 +74,13 @@ public:
     void takeBack();
     void endLoan();
 
-    // Linux only, for the code that acts on a stop or an ending signal
-    // (text/caught_signals_posix.h): release() sets the terminal as the user
-    // had it, over our key mode or a loan, before the program stops or
-    // ends; resume() takes it again after a continue, in key mode or lent.
+    // For the code that acts on a stop or an ending signal (Linux,
+    // text/caught_signals_posix.h) or a control event of the console that
+    // ends the program while a program runs on it (Windows,
+    // process_win32.cpp): release() sets the terminal as the user had it,
+    // over our key mode or a loan, before the program stops or ends;
+    // resume() takes it again after a continue, in key mode or lent (Linux
+    // only; nothing on Windows).
     void release();
     void resume();
 

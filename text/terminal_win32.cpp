@@ -189,6 +189,17 @@ void Terminal::takeBack() {
     if (state_->lent) ::SetConsoleMode(state_->input, state_->beforeLoan);
 }
 
+// Before the program ends by a control event of the console: as the user
+// had it, over our key mode or a loan.
+void Terminal::release() {
+    State& s = *state_;
+    if (s.keyModeHeld) s.putBack();
+    else takeBack();
+}
+
+// The program is never stopped and continued on Windows.
+void Terminal::resume() {}
+
 void Terminal::endLoan() {
     takeBack();
     state_->lent = false;

@@ -10,6 +10,7 @@ console is drawn with cursor codes, so the tests that run on both
 targets read the screen through a terminal emulator instead."""
 
 import os
+import pathlib
 import re
 import shutil
 import signal
@@ -834,6 +835,67 @@ def test_program_ended_at_a_terminal_while_the_converter_runs(spawn, game, brann
     while state_of(converter) not in (None, "Z"):
         assert time.monotonic() < deadline, "the converter outlived the program"
         time.sleep(0.02)
+
+
+def processes_naming(marker: str):
+    """The processes of this machine whose command line holds marker (under
+    Wine, a Windows program's shows its Windows command line)."""
+    found = []
+    for entry in pathlib.Path("/proc").iterdir():
+        if entry.name.isdigit():
+            try:
+                if marker.encode() in (entry / "cmdline").read_bytes():
+                    found.append(int(entry.name))
+            except OSError:
+                pass
+    return found
+
+
+def ends_within(pid, seconds) -> bool:
+    deadline = time.monotonic() + seconds
+    while state_of(pid) not in (None, "Z"):
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.01)
+    return True
+
+
+# Ctrl-C while a converter runs that ignores it (on Windows, the console's
+# control events) and has written its text, or would write it late: the
+# program ends soon all the same, the converter with it, and no converted
+# text is left, then or after the converter's delay; in a batch run too,
+# which leaves the terminal alone. (Under Wine the terminal's end of input
+# can come later than the program's end: Wine's own background programs
+# may hold the terminal a while.)
+@pytest.mark.parametrize("converter_delay, batch", [
+    pytest.param("BINI_STANDIN_WAIT_MS", False, id="written-then-waits"),
+    pytest.param("BINI_STANDIN_SLEEP_MS", False, id="writes-late"),
+    pytest.param("BINI_STANDIN_WAIT_MS", True, id="batch-written-then-waits"),
+])
+def test_ctrl_c_while_a_converter_that_ignores_it_runs(spawn, game, brannoway, tmp_path, converter_delay, batch):
+    delay_ms = 4000
+    binary = game.ini("Bin", "ships", b"BINI\nnickname = s\n")
+    text = binary.with_name("ships.ini.txt")
+    started = tmp_path / "converter-started"
+    game.filelist(game.folder(b"Bin") + b" ships\n")
+    command, *args = program_command(brannoway)
+    child = spawn(command, args + (["--batch"] if batch else []),
+                  env_extra={**game.converter_env(), "BINI_STANDIN_IGNORE_ENDING": "1",
+                             "BINI_STANDIN_STARTED": game.host_path(started), converter_delay: str(delay_ms)})
+    await_path(started, seconds=20)
+    if converter_delay == "BINI_STANDIN_WAIT_MS":
+        await_path(text)
+    assert len(processes_naming(game.converter_arg("Bin", "ships.ini"))) == 1
+    child.send(b"\x03")
+    sent = time.monotonic()
+    assert ends_within(child.pid, 1.5), "the user waited for the converter"
+    child.expect(pexpect.EOF, timeout=20)
+    child.close()
+    if not WINE:
+        assert child.signalstatus == signal.SIGINT
+    time.sleep(max(0.0, sent + delay_ms / 1000 + 0.5 - time.monotonic()))
+    assert not processes_naming(game.converter_arg("Bin", "ships.ini"))
+    assert not text.exists()
 
 
 # A run in the background (started with "&", or sent there by a stop and

@@ -20,8 +20,12 @@
 //                             record it in the log, after the arguments)
 //   BINI_STANDIN_FDS=path     write the descriptors it was given, one
 //                             "number target" a line (where /proc tells)
-//   BINI_STANDIN_IGNORE_ENDING=1  ignore SIGTERM, SIGINT and SIGHUP (a
+//   BINI_STANDIN_IGNORE_ENDING=1  ignore SIGTERM, SIGINT and SIGHUP, and
+//                             on Windows the console's control events (a
 //                             converter that will not end when asked)
+//   BINI_STANDIN_STARTED=path  create that file once it has started (and
+//                             ignores what it was asked to), before it
+//                             sleeps
 //   BINI_STANDIN_TERMINAL=path  write the settings of the terminal on its
 //                             standard input, as "iflag lflag suspend"
 //                             in decimal (POSIX; nothing without one)
@@ -37,6 +41,9 @@
 
 #if __has_include(<termios.h>)
 #include <termios.h>
+#endif
+#ifdef _WIN32
+#include <windows.h>
 #endif
 
 namespace {
@@ -119,6 +126,12 @@ void logTerminal() {
 #endif
 }
 
+#ifdef _WIN32
+// Taken: the program goes on. (The system still ends it once its window
+// has closed.)
+BOOL WINAPI ignoreControl(DWORD) { return TRUE; }
+#endif
+
 void ignoreEndingSignalsIfAsked() {
     if (!std::getenv("BINI_STANDIN_IGNORE_ENDING")) return;
     std::signal(SIGTERM, SIG_IGN);
@@ -126,6 +139,15 @@ void ignoreEndingSignalsIfAsked() {
 #ifdef SIGHUP
     std::signal(SIGHUP, SIG_IGN);
 #endif
+#ifdef _WIN32
+    ::SetConsoleCtrlHandler(nullptr, TRUE);  // Ctrl-C
+    ::SetConsoleCtrlHandler(ignoreControl, TRUE);  // Ctrl-Break, the window closed, logoff, shutdown
+#endif
+}
+
+void sayStartedIfAsked() {
+    if (const char* path = std::getenv("BINI_STANDIN_STARTED"))
+        if (std::FILE* out = std::fopen(path, "wb")) std::fclose(out);
 }
 
 // What a converter that asks something would take from standard input.
@@ -139,6 +161,7 @@ std::string readLineIfAsked() {
 
 int main(int argc, char** argv) {
     ignoreEndingSignalsIfAsked();
+    sayStartedIfAsked();
     logTerminal();
     if (const char* sleep = std::getenv("BINI_STANDIN_SLEEP_MS"))
         std::this_thread::sleep_for(std::chrono::milliseconds(std::strtol(sleep, nullptr, 10)));
