@@ -26,7 +26,8 @@ struct SignalTargets {
     // closed, ...) plus one, 0 for none; whether a program runs; an event
     // object set when a control event came while one runs, which wakes the
     // wait for it; and one set once that wait has acted on it, for which
-    // the handler holds the process.
+    // the handler holds the process. The two objects are made on the first
+    // run and kept: the handler may be called at any time after.
     static volatile long controlEvent;
     static volatile long programRuns;
     static void* volatile controlCame;
