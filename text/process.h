@@ -19,10 +19,11 @@ struct ProgramEnd {
 // its one and only argument (a path in the system's form), and
 // waits for it to end. No command interpreter is involved. The program
 // lives and stops with ours: when ours ends while it runs, it ends too, and
-// the file it writes (writes) is removed, where ours ends by a signal
-// (Linux) or a control event of the console (Windows) that it can act on;
-// on Linux a stop and a continue of ours stop and continue it as well. The terminal, when given,
-// is lent to it for the time it runs (terminal.h).
+// the file it writes (writes) is removed when ours ends by a signal
+// (Linux) or a control event of the console (Windows), which it can act
+// on; on Linux a stop and a continue of ours stop and continue it as well.
+// The terminal, when given, is lent to it for the time it runs
+// (terminal.h).
 ProgramEnd runProgram(const char* program, const SystemPath& argument, const SystemPath& writes, Terminal* terminal);
 
 // Where runProgram looks for a program named without a folder, in words

@@ -221,7 +221,8 @@ public:
     }
 
     // The event acted on: its handler returns, and the console's usual
-    // handling ends the program (as it would by Ctrl-C should it not).
+    // handling ends the program. Should it not within holdMs (another
+    // handler took the event), ours ends as Ctrl-C ends a program.
     [[noreturn]] static void actedOn() {
         ::SetEvent(SignalTargets::controlActedOn);
         ::Sleep(holdMs);
