@@ -388,6 +388,16 @@ def ended_by(orphan, seconds=3):
     return None
 
 
+def end_with_orphans(child):
+    """Kills the program and every orphan this process took on from it, so
+    that a test that failed leaves no converter running."""
+    child.kill()
+    for orphan in children_of(os.getpid()):
+        if orphan != child.pid:
+            os.kill(orphan, signal.SIGKILL)
+            os.waitpid(orphan, 0)
+
+
 # A signal that ends the program while the converter runs ends the converter
 # too, with the same signal, and the text it wrote goes with them. A
 # real-time signal, or one that is mostly a fault, is not passed on: the
@@ -416,11 +426,7 @@ def test_program_ended_while_the_converter_runs_takes_it_and_its_text_along(game
             assert not text.exists()
             assert ended_by(converters[0]) == converter_ended_by
         finally:
-            child.kill()
-            for orphan in children_of(os.getpid()):
-                if orphan != child.pid:
-                    os.kill(orphan, signal.SIGKILL)
-                    os.waitpid(orphan, 0)
+            end_with_orphans(child)
     assert game.output("ships") == b""
 
 
@@ -465,8 +471,4 @@ def test_converter_that_ignores_ending_signals_ends_with_the_program(game, signo
             time.sleep(max(0.0, started + late_ms / 1000 + 0.5 - time.monotonic()))
             assert not text.exists()
         finally:
-            child.kill()
-            for orphan in children_of(os.getpid()):
-                if orphan != child.pid:
-                    os.kill(orphan, signal.SIGKILL)
-                    os.waitpid(orphan, 0)
+            end_with_orphans(child)
