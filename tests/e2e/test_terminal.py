@@ -773,6 +773,22 @@ def await_terminal_modes(child, wanted, seconds=5):
 LENT_TO_THE_CONVERTER = {(3, termios.ICANON): False, (0, termios.ICRNL): True}
 
 
+def await_converter(program):
+    """The converter's process id once the program has started it: forked
+    and turned into the converter, which the terminal's lent modes alone
+    do not tell (the terminal is lent before the converter is forked)."""
+    deadline = time.monotonic() + 5
+    while True:
+        for child in children_of(program):
+            try:
+                if pathlib.Path(f"/proc/{child}/comm").read_text() == "bini\n":
+                    return child
+            except FileNotFoundError:
+                pass
+        assert time.monotonic() < deadline, "the converter did not start"
+        time.sleep(0.01)
+
+
 # Stopped while the converter waits for a line (by Ctrl-Z, which the
 # converter's terminal takes for a stop, by SIGTSTP to the program alone,
 # or by SIGSTOP to both, which neither can see), both stop; the program
@@ -789,11 +805,7 @@ def test_converter_stops_and_continues_with_the_program(spawn, game, brannoway, 
     await_terminal_modes(child, LENT_TO_THE_CONVERTER)
     await_path(game.cwd / "program.pid")
     pid = int((game.cwd / "program.pid").read_text())
-    [converter] = children_of(pid)
-    deadline = time.monotonic() + 5
-    while open(f"/proc/{converter}/comm").read() != "bini\n":  # started, not only forked
-        assert time.monotonic() < deadline, "the converter did not start"
-        time.sleep(0.01)
+    converter = await_converter(pid)
     if stop == "ctrl-z":
         child.send(b"\x1a")
     elif stop == "kill":
