@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "app/arguments.h"
+#include "text/process.h"
 
 namespace {
 
@@ -102,6 +103,13 @@ std::string usageText(const char* builtInRoot) {
                                        : "  -h, --help           show this help and exit\n";
     text +=
         "  --version            show the version and exit\n"
+        "  --                   ends the options; no argument may follow it\n"
+        "\n"
+        "Converter:\n"
+        "  bini                 looked for ";
+    text += programSearchPlaces();
+    text +=
+        "\n"
         "\n"
         "Environment:\n"
         "  BRANNOWAY_DATA_ROOT  the game's DATA folder, when --data-root is not given\n";

@@ -268,6 +268,9 @@ def test_help_names_every_setting(game):
         assert word in result.stdout
     assert (b"WINEPREFIX" in result.stdout) != WINE
     assert b"or the same below Program Files (x86)\n" in result.stdout
+    assert b"\n  --   " in result.stdout
+    where = b"beside brannoway.exe, in the system folders or on PATH" if WINE else b"on PATH"
+    assert b"\n  bini                 looked for " + where + b"\n" in result.stdout
 
 
 # On Linux: Wine's drives, and names that match as on Windows.
