@@ -8,6 +8,19 @@
 # checks the tree at dir (the tests plant an upward include to see it
 # refused).
 
+# The path an include line names, from the tree's root: "floor/x.h" and
+# <floor/x.h> as written, "../floor/x.h" resolved from the including file's
+# folder, so that no way of spelling an upward include slips through.
+function(brannoway_included_path line file result)
+  string(REGEX REPLACE "^[^\"<]*[\"<]([^\">]+)[\">].*$" "\\1" included "${line}")
+  if(included MATCHES "^\\.\\.?/")
+    get_filename_component(folder ${file} DIRECTORY)
+    cmake_path(SET resolved NORMALIZE "${folder}/${included}")
+    set(included "${resolved}")
+  endif()
+  set(${result} "${included}" PARENT_SCOPE)
+endfunction()
+
 function(brannoway_check_floors root)
   set(floors text export app)
   set(problems "")
@@ -16,9 +29,9 @@ function(brannoway_check_floors root)
     # The floor's own folder and every folder below it (app/console/).
     file(GLOB_RECURSE files RELATIVE ${root} ${root}/${floor}/*.h ${root}/${floor}/*.cpp ${root}/${floor}/*.in)
     foreach(file IN LISTS files)
-      file(STRINGS ${root}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"/]+/")
+      file(STRINGS ${root}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">]*/")
       foreach(line IN LISTS includes)
-        string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" included "${line}")
+        brannoway_included_path("${line}" ${file} included)
         string(REGEX REPLACE "/.*$" "" included_floor "${included}")
         list(FIND floors ${included_floor} included_rank)
         if(included_rank GREATER rank)
