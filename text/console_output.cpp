@@ -24,8 +24,12 @@ ConsoleOutput::ConsoleOutput(bool capture)
 ConsoleOutput ConsoleOutput::capturing() { return ConsoleOutput(true); }
 
 void ConsoleOutput::say(std::string_view text) {
-    if (capture_) out_ += text;
-    else std::fwrite(text.data(), 1, text.size(), stdout);
+    if (capture_) {
+        out_ += text;
+        return;
+    }
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    noteOutputError();
 }
 
 void ConsoleOutput::show(const apstring& name) {
@@ -33,16 +37,24 @@ void ConsoleOutput::show(const apstring& name) {
     std::string escaped;
     if (holdsControlCharacter(text)) appendEscaped(escaped, text);
     const std::string_view shown = escaped.empty() ? text : std::string_view(escaped);
-    if (capture_) out_ += shown;
-    else showText(stdout, shown.data(), shown.size());
+    if (capture_) {
+        out_ += shown;
+        return;
+    }
+    showText(stdout, shown.data(), shown.size());
+    noteOutputError();
 }
 
 void ConsoleOutput::flush() {
-    if (!capture_) std::fflush(stdout);
+    if (capture_) return;
+    std::fflush(stdout);
+    noteOutputError();
 }
 
 void ConsoleOutput::flushAtTerminal() {
-    if (outputIsTerminal_) std::fflush(stdout);
+    if (!outputIsTerminal_) return;
+    std::fflush(stdout);
+    noteOutputError();
 }
 
 void ConsoleOutput::problem(std::string_view message) { problemLines(problemLine(message)); }
@@ -54,18 +66,24 @@ void ConsoleOutput::problemLines(const std::string& lines) {
         return;
     }
     std::fflush(stdout);
+    noteOutputError();
     showText(stderr, lines.data(), lines.size());
     std::fflush(stderr);
 }
 
+// The stream keeps only a flag once a write has failed; the reason is
+// taken while errno still holds it, since the failing write may come long
+// before the end (a full buffer put out in the middle of a run).
+void ConsoleOutput::noteOutputError() {
+    if (outputError_ == 0 && std::ferror(stdout) != 0) outputError_ = errno != 0 ? errno : EIO;
+}
+
 bool ConsoleOutput::outputArrived() {
     if (capture_) return true;
-    const bool failedBefore = std::ferror(stdout) != 0;
     errno = 0;
-    if (std::fflush(stdout) == 0 && !failedBefore) return true;
-    const int error = errno;
-    std::string message = "cannot write standard output";
-    if (error != 0) message += std::string(": ") + std::strerror(error);
-    problem(message);
+    std::fflush(stdout);
+    noteOutputError();
+    if (outputError_ == 0) return true;
+    problem(std::string("cannot write standard output: ") + std::strerror(outputError_));
     return false;
 }

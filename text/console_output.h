@@ -57,9 +57,12 @@ public:
 
 private:
     explicit ConsoleOutput(bool capture);
+    // Keeps the reason of the first write to standard output that failed.
+    void noteOutputError();
 
     bool capture_;
     bool outputIsTerminal_;
+    int outputError_ = 0;
     std::string out_;
     std::string err_;
 };

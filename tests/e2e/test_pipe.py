@@ -247,12 +247,17 @@ def test_high_byte_among_keys_is_not_the_end_of_input(game):
     assert game.output("items") == b"a\r\n"
 
 
+# In a batch run a list longer than the output's buffer fails its writes
+# during the run, and the last flush has nothing left to fail: the end must
+# still see that standard output lost what was said.
 @native_only
-def test_output_that_never_arrives_is_reported(game):
+@pytest.mark.parametrize("args, lines", [((), 1), (("--batch",), 1), (("--batch",), 400)])
+def test_output_that_never_arrives_is_reported(game, args, lines):
     game.ini("Sub", "items", b"[Item]\nnickname = a\n")
-    game.filelist(b"Sub items\n")
+    game.filelist(b"Sub items\n" * lines)
     with open("/dev/full", "wb") as full:
-        result = subprocess.run(program_command(game.program), cwd=game.cwd, stdin=subprocess.DEVNULL, stdout=full,
+        result = subprocess.run(program_command(game.program) + list(args), cwd=game.cwd, stdin=subprocess.DEVNULL,
+                                stdout=full,
                                 stderr=subprocess.PIPE, env={**os.environ, **game.env_vars}, timeout=30,
                                 start_new_session=True)
     assert result.stderr == b"brannoway: cannot write standard output: No space left on device\n"
