@@ -291,12 +291,17 @@ def make_links_leaving(game):
     os.symlink("../outside/new.txt", game.cwd / "dangling.txt")
     (game.cwd / "deeper").mkdir()
     os.symlink("../../outside/victim.txt", game.cwd / "deeper" / "up.txt")
+    # A folder whose name starts with the current folder's is not inside it.
+    sibling = game.cwd.parent / (game.cwd.name + "2")
+    sibling.mkdir()
+    (sibling / "victim.txt").write_bytes(b"mine\n")
+    os.symlink(sibling / "victim.txt", game.cwd / "sibling.txt")
     return outside
 
 
 # Under Wine the Windows program meets Linux's links as Windows's own.
 @pytest.mark.parametrize("name", [b"w", b"linkdir/z", b"linkdir\\victim", b"absolute", b"hop", b"dangling",
-                                  b"deeper\\up"])
+                                  b"deeper\\up", b"sibling"])
 def test_symbolic_links_leading_outside_are_refused(game, name):
     outside = make_links_leaving(game)
     game.ini("Sub", name.decode().replace("\\", "/"), b"[Item]\nnickname = a\n")
