@@ -1,13 +1,19 @@
 #include "failing_system.h"
 
-bool FailingSystem::failsNow(Call call) { return ++counts_[static_cast<int>(call)] == nth_ && call == call_; }
+bool FailingSystem::failsNow(Call call) { return ++counts_[static_cast<std::size_t>(call)] == nth_ && call == call_; }
+
+int FailingSystem::opened(int error, FileHandle file) {
+    if (error == 0 && file != noFile) ++filesOpen_;
+    return error;
+}
 
 int FailingSystem::openForReading(const SystemPath& path, FileHandle& file) {
     if (failsNow(Call::openForReading)) {
         file = noFile;
         return error_;
     }
-    return System::openForReading(path, file);
+    const int error = System::openForReading(path, file);
+    return opened(error, file);
 }
 
 int FailingSystem::createNewFile(const SystemPath& path, FileHandle& file) {
@@ -15,7 +21,8 @@ int FailingSystem::createNewFile(const SystemPath& path, FileHandle& file) {
         file = noFile;
         return error_;
     }
-    return System::createNewFile(path, file);
+    const int error = System::createNewFile(path, file);
+    return opened(error, file);
 }
 
 int FailingSystem::createForWriting(const SystemPath& path, FileHandle& file) {
@@ -23,7 +30,8 @@ int FailingSystem::createForWriting(const SystemPath& path, FileHandle& file) {
         file = noFile;
         return error_;
     }
-    return System::createForWriting(path, file);
+    const int error = System::createForWriting(path, file);
+    return opened(error, file);
 }
 
 int FailingSystem::openExistingForWriting(const SystemPath& path, FileHandle& file) {
@@ -31,7 +39,8 @@ int FailingSystem::openExistingForWriting(const SystemPath& path, FileHandle& fi
         file = noFile;
         return error_;
     }
-    return System::openExistingForWriting(path, file);
+    const int error = System::openExistingForWriting(path, file);
+    return opened(error, file);
 }
 
 int FailingSystem::emptyFile(FileHandle file) {
@@ -64,6 +73,7 @@ int FailingSystem::writeFile(FileHandle file, const char* bytes, std::size_t siz
 // The file is closed all the same: only the report fails.
 int FailingSystem::closeFile(FileHandle file) {
     const int error = System::closeFile(file);
+    if (file != noFile) --filesOpen_;
     return failsNow(Call::closeFile) ? error_ : error;
 }
 
@@ -77,7 +87,42 @@ ProgramEnd FailingSystem::runProgram(const char* program, const SystemPath& argu
     return System::runProgram(program, argument, writes);
 }
 
+int FailingSystem::identityOf(FileHandle file, FileId& id) {
+    if (failsNow(Call::identityOf)) return error_;
+    return System::identityOf(file, id);
+}
+
+int FailingSystem::identityOfPath(const SystemPath& path, FileId& id) {
+    if (failsNow(Call::identityOfPath)) return error_;
+    return System::identityOfPath(path, id);
+}
+
+int FailingSystem::statusOf(FileHandle file, FileStatus& status) {
+    if (failsNow(Call::statusOf)) return error_;
+    return System::statusOf(file, status);
+}
+
+bool FailingSystem::mayBeLink(const SystemPath& path) {
+    if (failsNow(Call::mayBeLink)) return true;
+    return System::mayBeLink(path);
+}
+
+int FailingSystem::checkPathLength(const SystemPath& path) {
+    if (failsNow(Call::checkPathLength)) return error_;
+    return System::checkPathLength(path);
+}
+
+int FailingSystem::checkFolder(const SystemPath& path) {
+    if (failsNow(Call::checkFolder)) return error_;
+    return System::checkFolder(path);
+}
+
 int FailingSystem::readFolder(const SystemPath& folder, std::vector<std::string>& names) {
     if (failsNow(Call::readFolder)) return error_;
     return System::readFolder(folder, names);
+}
+
+bool FailingSystem::pathExists(const SystemPath& path) {
+    if (failsNow(Call::pathExists)) return false;
+    return System::pathExists(path);
 }

@@ -1,13 +1,22 @@
 #pragma once
 // A System for tests that fails one call of their choosing: the nth call
 // of one kind ends with the given error (for the converter's run, the
-// given end); every other call goes to the real system.
+// given end; for the two questions without an error, the cautious answer);
+// every other call goes to the real system. It counts the calls of each
+// kind and the files left open.
+
+#include <array>
 
 #include "text/system.h"
 
 class FailingSystem : public System {
 public:
-    enum class Call { openForReading, createNewFile, createForWriting, openExistingForWriting, emptyFile, readFile, readFileAt, writeFile, closeFile, removeFile, runProgram, readFolder };
+    enum class Call {
+        openForReading, createNewFile, createForWriting, openExistingForWriting, emptyFile, readFile, readFileAt,
+        writeFile, closeFile, removeFile, runProgram, identityOf, identityOfPath, statusOf, mayBeLink,
+        checkPathLength, checkFolder, readFolder, pathExists,
+        count  // the number of kinds, not a call
+    };
 
     FailingSystem(Call call, int nth, int error) : call_(call), nth_(nth), error_(error) {}
     FailingSystem(int nth, ProgramEnd end) : call_(Call::runProgram), nth_(nth), end_(end) {}
@@ -24,17 +33,31 @@ public:
     int closeFile(FileHandle file) override;
     int removeFile(const SystemPath& path) override;
     ProgramEnd runProgram(const char* program, const SystemPath& argument, const SystemPath& writes) override;
+    int identityOf(FileHandle file, FileId& id) override;
+    int identityOfPath(const SystemPath& path, FileId& id) override;
+    int statusOf(FileHandle file, FileStatus& status) override;
+    // Fails as "it may be one".
+    bool mayBeLink(const SystemPath& path) override;
+    int checkPathLength(const SystemPath& path) override;
+    int checkFolder(const SystemPath& path) override;
     int readFolder(const SystemPath& folder, std::vector<std::string>& names) override;
+    // Fails as "it is not there".
+    bool pathExists(const SystemPath& path) override;
 
     // How often a kind of call was made.
-    int calls(Call call) const { return counts_[static_cast<int>(call)]; }
+    int calls(Call call) const { return counts_[static_cast<std::size_t>(call)]; }
+    // Files opened through this system and not closed.
+    int filesOpen() const { return filesOpen_; }
 
 private:
     bool failsNow(Call call);
+    // An open's end: counted when it gave a file.
+    int opened(int error, FileHandle file);
 
     Call call_;
     int nth_;
     int error_ = 0;
     ProgramEnd end_{ProgramEnd::How::exited, 0};
-    int counts_[12] = {};
+    std::array<int, static_cast<std::size_t>(Call::count)> counts_{};
+    int filesOpen_ = 0;
 };

@@ -55,7 +55,23 @@ TEST(ExporterFailures, EachFileCallThatFailsIsReportedOnce) {
         EXPECT_EQ(e.out, "Processing items.ini...Done!\n") << c.name;
         EXPECT_EQ(e.err, c.problem) << c.name;
         EXPECT_EQ(readBytes("items.txt"), c.written) << c.name;
+        EXPECT_EQ(system.filesOpen(), 0) << c.name;
     }
+}
+
+// An existing output opened as it is whose status cannot be read is closed
+// and checked and written by its name, as one that could not be opened.
+TEST(ExporterFailures, OpenedOutputWithoutStatusIsClosedAndWrittenByName) {
+    ScratchDir dir;
+    writeBytes("data/Sub/items.ini", textIni);
+    writeBytes("items.txt", "from an earlier run, longer than what replaces it\r\n");
+    FailingSystem system(Call::statusOf, 1, failure);
+    const Export e = runExport("Sub", "items", system);
+    EXPECT_TRUE(e.ok);
+    EXPECT_EQ(e.err, "");
+    EXPECT_EQ(readBytes("items.txt"), "a\r\nb\r\n");
+    EXPECT_EQ(system.calls(Call::statusOf), 1);
+    EXPECT_EQ(system.filesOpen(), 0);
 }
 
 // An existing output that cannot be opened as it is (a link on POSIX, or
@@ -70,6 +86,7 @@ TEST(ExporterFailures, ExistingOutputNotOpenedAsItIsIsWrittenByName) {
     EXPECT_EQ(e.err, "");
     EXPECT_EQ(readBytes("items.txt"), "a\r\nb\r\n");
     EXPECT_EQ(system.calls(Call::createForWriting), 1);
+    EXPECT_EQ(system.filesOpen(), 0);
 }
 
 TEST(ExporterFailures, ClosingTheInputIsNoProblem) {
