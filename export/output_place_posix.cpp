@@ -62,8 +62,13 @@ OutputPlace placeOfOutput(const SystemPath& path) {
         exists = ::lstat(target.c_str(), &status) == 0;
         if (!exists || !S_ISLNK(status.st_mode)) break;
         if (links == 40) return OutputPlace::inside;  // a loop: opening it fails (ELOOP)
+        // A link changed since it was looked at may have grown: a text that
+        // fills the buffer may be cut, and is read again into a larger one.
         std::string pointee(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 4096) + 1, '\0');
-        const ssize_t length = ::readlink(target.c_str(), pointee.data(), pointee.size());
+        ssize_t length = 0;
+        while ((length = ::readlink(target.c_str(), pointee.data(), pointee.size())) >=
+               static_cast<ssize_t>(pointee.size()))
+            pointee.resize(pointee.size() * 2);
         if (length < 0) return OutputPlace::inside;
         pointee.resize(static_cast<std::size_t>(length));
         if (pointee.empty() || pointee[0] != '/') {

@@ -9,16 +9,19 @@
 
 namespace {
 
-int countOf(std::size_t size) { return size > INT_MAX ? INT_MAX : static_cast<int>(size); }
+// The system converts at most INT_MAX units at a time. Names and lines are
+// far below it; a longer text fails as a whole, as a text the code page
+// cannot hold does, rather than being cut.
+bool fitsOneCall(std::size_t size) { return size <= INT_MAX; }
 
 // The one way bytes in a code page (UTF-8 among them) become UTF-16.
 std::wstring wideFromCodePage(UINT codePage, const char* text, std::size_t size) {
     std::wstring wide;
-    if (size == 0) return wide;
-    const int length = ::MultiByteToWideChar(codePage, 0, text, countOf(size), nullptr, 0);
+    if (size == 0 || !fitsOneCall(size)) return wide;
+    const int length = ::MultiByteToWideChar(codePage, 0, text, static_cast<int>(size), nullptr, 0);
     if (length <= 0) return wide;
     wide.resize(static_cast<std::size_t>(length));
-    ::MultiByteToWideChar(codePage, 0, text, countOf(size), wide.data(), length);
+    ::MultiByteToWideChar(codePage, 0, text, static_cast<int>(size), wide.data(), length);
     return wide;
 }
 
@@ -32,11 +35,12 @@ std::string utf8Of(const wchar_t* text, std::size_t size) {
 
 std::string codePageFromWide(UINT codePage, const wchar_t* text, std::size_t size) {
     std::string bytes;
-    if (size == 0) return bytes;
-    const int length = ::WideCharToMultiByte(codePage, 0, text, countOf(size), nullptr, 0, nullptr, nullptr);
+    if (size == 0 || !fitsOneCall(size)) return bytes;
+    const int length =
+        ::WideCharToMultiByte(codePage, 0, text, static_cast<int>(size), nullptr, 0, nullptr, nullptr);
     if (length <= 0) return bytes;
     bytes.resize(static_cast<std::size_t>(length));
-    ::WideCharToMultiByte(codePage, 0, text, countOf(size), bytes.data(), length, nullptr, nullptr);
+    ::WideCharToMultiByte(codePage, 0, text, static_cast<int>(size), bytes.data(), length, nullptr, nullptr);
     return bytes;
 }
 
