@@ -9,6 +9,23 @@
 #include "text/system.h"
 #include "text/textstream.h"
 
+// The paths of one export and what became of it.
+struct ExportJob {
+    apstring below;         // <folder>\<name>.ini, below the DATA folder, as the list spells it
+    SystemPath iniPath;     // the INI file, as the system finds it
+    SystemPath inputPath;   // what is read: the INI file, or its converted text
+    apstring outputName;    // <name>.txt in the current folder, as messages show it
+    SystemPath outputPath;  // the same, as the system takes it
+    apstring shownName;     // <name>.ini, as the console shows it
+    bool opened = false;    // the input could be opened (and, if binary, converted)
+    int openError = 0;      // why not
+    bool created = false;   // the output could be created
+    bool outputRefused = false;  // the output is not to be written at all
+    bool openedAsItIs = false;  // the output existed and was opened without being emptied yet
+    FileStatus existingOutput;  // what it was then
+    Problems problems;
+};
+
 namespace {
 
 constexpr char outsideRefusal[] = "it is outside the current folder";

@@ -6,7 +6,6 @@
 
 #include <vector>
 
-#include "export/problems.h"
 #include "text/apstring.h"
 #include "text/files.h"
 #include "text/system_path.h"
@@ -46,22 +45,7 @@ private:
     std::vector<Name> names_;
 };
 
-// The paths of one export and what became of it.
-struct ExportJob {
-    apstring below;         // <folder>\<name>.ini, below the DATA folder, as the list spells it
-    SystemPath iniPath;     // the INI file, as the system finds it
-    SystemPath inputPath;   // what is read: the INI file, or its converted text
-    apstring outputName;    // <name>.txt in the current folder, as messages show it
-    SystemPath outputPath;  // the same, as the system takes it
-    apstring shownName;     // <name>.ini, as the console shows it
-    bool opened = false;    // the input could be opened (and, if binary, converted)
-    int openError = 0;      // why not
-    bool created = false;   // the output could be created
-    bool outputRefused = false;  // the output is not to be written at all
-    bool openedAsItIs = false;  // the output existed and was opened without being emptied yet
-    FileStatus existingOutput;  // what it was then
-    Problems problems;
-};
+struct ExportJob;  // the paths of one export and what became of it
 
 class Exporter {
 public:
@@ -81,6 +65,14 @@ public:
     // cannot be created.
     bool exportFile(const apstring& folder, const apstring& name);
 
+    // How many exports ran, and how many of them had problems.
+    int exportCount() const { return exportCount_; }
+    int failureCount() const { return failureCount_; }
+    // Whether exports ran and the input of every one was not there: a sign
+    // that the DATA folder is not the game's.
+    bool everyInputMissing() const { return exportCount_ > 0 && missingInputCount_ == exportCount_; }
+
+private:
     // The steps of exportFile, in their order.
     ExportJob jobFor(const apstring& folder, const apstring& name) const;
     void announce(const ExportJob& job);
@@ -113,14 +105,6 @@ public:
     void closeAndClean(ExportJob& job, TextStream& input, TextWriter& output);
     bool finish(const ExportJob& job);
 
-    // How many exports ran, and how many of them had problems.
-    int exportCount() const { return exportCount_; }
-    int failureCount() const { return failureCount_; }
-    // Whether exports ran and the input of every one was not there: a sign
-    // that the DATA folder is not the game's.
-    bool everyInputMissing() const { return exportCount_ > 0 && missingInputCount_ == exportCount_; }
-
-private:
     bool openedOutputMayBeWritten(ExportJob& job, const TextStream& input, FileHandle& output);
     bool outputMayBeWrittenByName(ExportJob& job, const TextStream& input);
     bool outputIsRead(const ExportJob& job, const TextStream& input) const;

@@ -1,6 +1,9 @@
 #include "failing_system.h"
 
-bool FailingSystem::failsNow(Call call) { return ++counts_[static_cast<std::size_t>(call)] == nth_ && call == call_; }
+bool FailingSystem::failsNow(Call call) {
+    log_.push_back(call);
+    return ++counts_[static_cast<std::size_t>(call)] == nth_ && call == call_;
+}
 
 int FailingSystem::opened(int error, FileHandle file) {
     if (error == 0 && file != noFile) ++filesOpen_;

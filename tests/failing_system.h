@@ -2,10 +2,11 @@
 // A System for tests that fails one call of their choosing: the nth call
 // of one kind ends with the given error (for the converter's run, the
 // given end; for the two questions without an error, the cautious answer);
-// every other call goes to the real system. It counts the calls of each
-// kind and the files left open.
+// every other call goes to the real system. It records the calls in their
+// order, and counts the files left open.
 
 #include <array>
+#include <vector>
 
 #include "text/system.h"
 
@@ -19,6 +20,8 @@ public:
     };
 
     FailingSystem(Call call, int nth, int error) : call_(call), nth_(nth), error_(error) {}
+    // Fails no call: only records them.
+    FailingSystem() : FailingSystem(Call::count, 0, 0) {}
     FailingSystem(int nth, ProgramEnd end) : call_(Call::runProgram), nth_(nth), end_(end) {}
 
     int openForReading(const SystemPath& path, FileHandle& file) override;
@@ -46,6 +49,8 @@ public:
 
     // How often a kind of call was made.
     int calls(Call call) const { return counts_[static_cast<std::size_t>(call)]; }
+    // Every call made, in order.
+    const std::vector<Call>& log() const { return log_; }
     // Files opened through this system and not closed.
     int filesOpen() const { return filesOpen_; }
 
@@ -60,4 +65,5 @@ private:
     ProgramEnd end_{ProgramEnd::How::exited, 0};
     std::array<int, static_cast<std::size_t>(Call::count)> counts_{};
     int filesOpen_ = 0;
+    std::vector<Call> log_;
 };

@@ -1,5 +1,6 @@
 #include "export/exporter.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "failing_system.h"
 #include "test_support.h"
 #include "text/files.h"
 #include "text/apstring.h"
@@ -216,35 +218,32 @@ TEST(ExportFile, EveryInputMissingOnlyWhenNoExportFoundItsInput) {
     }
 }
 
-// The steps one by one: an existing output is opened as it is, and only
-// emptied once the probe has shown that no converter will write into it.
-TEST(ExportSteps, ExistingOutputIsKeptUntilItIsEmptied) {
-    ScratchDir dir;
-    writeBytes("data/Sub/items.ini", "[Item]\nnickname = a\n");
-    writeBytes("items.txt", "from an earlier run\r\n");
-    System& system = theSystem();
-    ConsoleOutput console = ConsoleOutput::capturing();
-    const ProtectedFiles none(system);
-    PathMap paths(system);
-    Exporter exporter(paths.map("data\\"), paths, console, none, system);
-
-    ExportJob job = exporter.jobFor("Sub", "items");
-    TextStream input(job.inputPath, system);
-    exporter.openInput(job, input);
-    ASSERT_TRUE(job.opened);
-    FileHandle file = noFile;
-    ASSERT_TRUE(exporter.createOutput(job, input, file));
-    ASSERT_NE(file, noFile);
-    TextWriter output(file, system);
-    EXPECT_EQ(readBytes("items.txt"), "from an earlier run\r\n");
-    EXPECT_FALSE(Exporter::probe(input));
-    EXPECT_FALSE(exporter.convertedTextIsOutput(job));
-    exporter.emptyOutput(job, output);
-    EXPECT_EQ(readBytes("items.txt"), "");
-    exporter.scan(job, input, output);
-    exporter.closeAndClean(job, input, output);
-    EXPECT_TRUE(exporter.finish(job));
-    EXPECT_EQ(readBytes("items.txt"), "a\r\n");
+// An existing output is opened as it is, and emptied only once the probe
+// has shown what the input is, before a converter runs; then written. The
+// order is read from the calls the export makes.
+TEST(ExportSteps, ExistingOutputIsEmptiedOnlyAfterTheProbe) {
+    using Call = FailingSystem::Call;
+    for (const bool binary : {false, true}) {
+        ScratchDir dir;
+        writeBytes("data/Sub/items.ini", binary ? "BINI\nnickname = a\n" : "[Item]\nnickname = a\n");
+        writeBytes("items.txt", "from an earlier run\r\n");
+        FailingSystem system;  // fails nothing
+        FailingSystem converterDone(1, {ProgramEnd::How::exited, 0});
+        const Export e = runExport("Sub", "items", binary ? converterDone : system);
+        const std::vector<Call>& log = binary ? converterDone.log() : system.log();
+        const auto first = [&log](Call call) { return std::find(log.begin(), log.end(), call) - log.begin(); };
+        EXPECT_LT(first(Call::openExistingForWriting), first(Call::readFile)) << binary;
+        EXPECT_LT(first(Call::readFile), first(Call::emptyFile)) << binary;
+        EXPECT_EQ(std::count(log.begin(), log.end(), Call::emptyFile), 1) << binary;
+        if (binary) {
+            EXPECT_LT(first(Call::emptyFile), first(Call::runProgram));
+            EXPECT_EQ(readBytes("items.txt"), "");  // the stand-in wrote no text: nothing to scan
+        } else {
+            EXPECT_TRUE(e.ok) << e.err;
+            EXPECT_LT(first(Call::emptyFile), first(Call::writeFile));
+            EXPECT_EQ(readBytes("items.txt"), "a\r\n");
+        }
+    }
 }
 
 }  // namespace
