@@ -11,7 +11,7 @@
 
 // The paths of one export and what became of it.
 struct ExportJob {
-    apstring below;         // <folder>\<name>.ini, below the DATA folder, as the list spells it
+    apstring listedPath;    // <folder>\<name>.ini, below the DATA folder, as the list spells it
     SystemPath iniPath;     // the INI file, as the system finds it
     SystemPath inputPath;   // what is read: the INI file, or its converted text
     apstring outputName;    // <name>.txt in the current folder, as messages show it
@@ -74,7 +74,7 @@ bool ProtectedFiles::hold(const FileStatus& file, const SystemPath& openedAs) co
     for (const FileId& id : opened_)
         if (id == file.id) return true;
     for (const Name& name : names_) {
-        if (file.links == 1 && !name.mayBeLink && namesNeverMeet(name.path, openedAs)) continue;
+        if (file.links == 1 && !name.mayBeLink && namesToldApartByName(name.path, openedAs)) continue;
         if (pathIs(system_, name.path, file.id)) return true;
     }
     return false;
@@ -114,8 +114,8 @@ bool Exporter::exportFile(const apstring& folder, const apstring& name) {
 
 ExportJob Exporter::jobFor(const apstring& folder, const apstring& name) const {
     ExportJob job;
-    job.below = folder + "\\" + name + ".ini";
-    job.iniPath = job.inputPath = paths_.asWritten(dataRoot_, job.below);
+    job.listedPath = folder + "\\" + name + ".ini";
+    job.iniPath = job.inputPath = paths_.asWritten(dataRoot_, job.listedPath);
     job.outputName = name + ".txt";
     job.outputPath = paths_.map(job.outputName);
     job.shownName = name + ".ini";
@@ -137,7 +137,7 @@ void Exporter::announce(const ExportJob& job) {
 bool Exporter::refusedBeforeOpening(ExportJob& job) {
     const bool inputRefused = namesDevice(job.inputPath);
     if (inputRefused) job.problems.add("will not read", job.inputPath, "it names a device");
-    if (placedWhenOpened(job.outputPath)) return inputRefused;
+    if (openTellsPlace(job.outputPath)) return inputRefused;
     if (const char* refusal = refusalOfPlace(job.outputPath)) {
         job.problems.add("will not write", job.outputName, refusal);
         job.outputRefused = true;
@@ -155,7 +155,7 @@ void Exporter::openInput(ExportJob& job, TextStream& input) {
     // afresh.
     for (const auto reading : {PathMap::Reading::kept, PathMap::Reading::afresh}) {
         if (!input.failed() || !isMissingFile(input.error())) break;
-        const SystemPath found = paths_.below(dataRoot_, job.below, &unreadFolder, reading);
+        const SystemPath found = paths_.below(dataRoot_, job.listedPath, &unreadFolder, reading);
         if (found == job.inputPath) break;
         job.iniPath = job.inputPath = found;
         input.reopen(found);
@@ -214,8 +214,8 @@ bool Exporter::openedOutputMayBeWritten(ExportJob& job, const TextStream& input,
 // taken name that opens nothing), or a name that is no regular file. It is
 // placed and checked where its name leads, and created by that name.
 bool Exporter::outputMayBeWrittenByName(ExportJob& job, const TextStream& input) {
-    const char* refusal = placedWhenOpened(job.outputPath) ? refusalOfPlace(job.outputPath) : nullptr;
-    if (refusal == nullptr && takenByLinkToNothing(job.outputPath)) refusal = outsideRefusal;
+    const char* refusal = openTellsPlace(job.outputPath) ? refusalOfPlace(job.outputPath) : nullptr;
+    if (refusal == nullptr && isLinkToNothing(job.outputPath)) refusal = outsideRefusal;
     if (refusal == nullptr && outputIsRead(job, input)) refusal = readRefusal;
     if (refusal == nullptr) return true;
     job.problems.add("will not write", job.outputName, refusal);

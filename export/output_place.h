@@ -22,14 +22,14 @@ OutputPlace placeOfOutput(const SystemPath& path);
 // open itself tells what placeOfOutput would: on POSIX, a name in the
 // current folder, which is opened without following a link and looked at
 // once open. Never on Windows, where names of devices must not be opened.
-bool placedWhenOpened(const SystemPath& path);
+bool openTellsPlace(const SystemPath& path);
 
 // For an output whose name the system reports as taken when the output is
 // created: true when the name still opens no file, a link that leads
 // nowhere, which placeOfOutput could not place because the system hides
 // such links (Wine does); creating the file through it could write
 // anywhere. Never on POSIX, where placeOfOutput follows links itself.
-bool takenByLinkToNothing(const SystemPath& path);
+bool isLinkToNothing(const SystemPath& path);
 
 // True when the last part of path is a name the system takes for a device,
 // by the same rule as for outputs; never on POSIX.

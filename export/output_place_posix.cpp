@@ -89,11 +89,11 @@ OutputPlace placeOfOutput(const SystemPath& path) {
     return OutputPlace::inside;
 }
 
-bool placedWhenOpened(const SystemPath& path) {
+bool openTellsPlace(const SystemPath& path) {
     return !path.holdsNul() && path.bytes().find('/') == std::string::npos;
 }
 
-bool takenByLinkToNothing(const SystemPath&) { return false; }
+bool isLinkToNothing(const SystemPath&) { return false; }
 
 // Every name is a file's: devices have paths of their own under /dev.
 bool namesDevice(const SystemPath&) { return false; }

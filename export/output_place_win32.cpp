@@ -97,9 +97,9 @@ OutputPlace placeOfOutput(const SystemPath& path) {
     }
 }
 
-bool placedWhenOpened(const SystemPath&) { return false; }
+bool openTellsPlace(const SystemPath&) { return false; }
 
-bool takenByLinkToNothing(const SystemPath& path) {
+bool isLinkToNothing(const SystemPath& path) {
     FileId id;
     return isMissingFile(identityOfPath(path, id));
 }

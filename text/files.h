@@ -89,7 +89,7 @@ bool mayBeLink(const SystemPath& path);
 // the other is a symbolic link. Names that a folder ignoring case could
 // take for one are never told apart, nor, on Windows, are any two (short
 // names, trailing dots).
-bool namesNeverMeet(const SystemPath& a, const SystemPath& b);
+bool namesToldApartByName(const SystemPath& a, const SystemPath& b);
 
 // 0, or the system's "too long" error when path is longer than the system
 // (and the programs it runs) take.

@@ -171,7 +171,7 @@ bool mayBeLink(const SystemPath& path) {
 // A folder may fold case (a case-insensitive mount, a casefold folder),
 // by ASCII's rules or by Unicode's: names that differ only in ASCII case,
 // or hold any other byte, may be one name there.
-bool namesNeverMeet(const SystemPath& a, const SystemPath& b) {
+bool namesToldApartByName(const SystemPath& a, const SystemPath& b) {
     const std::string& left = a.bytes();
     const std::string& right = b.bytes();
     const auto plainAscii = [](const std::string& name) {

@@ -183,7 +183,7 @@ bool mayBeLink(const SystemPath& path) {
 
 // Short names ("FILELI~1.TXT"), trailing dots and spaces and streams give
 // one file many spellings: no two names are told apart without looking.
-bool namesNeverMeet(const SystemPath&, const SystemPath&) { return false; }
+bool namesToldApartByName(const SystemPath&, const SystemPath&) { return false; }
 
 int identityOfPath(const SystemPath& path, FileId& id) {
     FileHandle file;

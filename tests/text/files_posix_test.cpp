@@ -69,7 +69,7 @@ TEST(NamesNeverMeet, OnlyNamesNoFolderCouldFoldTogether) {
         {"a.txt", "a.tx", true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(namesNeverMeet(SystemPath(c.a), SystemPath(c.b)), c.neverMeet) << c.a << " / " << c.b;
-        EXPECT_EQ(namesNeverMeet(SystemPath(c.b), SystemPath(c.a)), c.neverMeet) << c.b << " / " << c.a;
+        EXPECT_EQ(namesToldApartByName(SystemPath(c.a), SystemPath(c.b)), c.neverMeet) << c.a << " / " << c.b;
+        EXPECT_EQ(namesToldApartByName(SystemPath(c.b), SystemPath(c.a)), c.neverMeet) << c.b << " / " << c.a;
     }
 }
