@@ -52,7 +52,12 @@ void printBanner(ConsoleOutput& console, const apstring& dataRoot) {
 int stopForMissingDataRoot(ConsoleOutput& console, ConsoleInput& input, const DataRoot& root, bool batch) {
     const std::string& path = root.found.bytes();
     const std::string& alsoTried = root.alsoTried.bytes();
-    if (alsoTried.empty())
+    if (!root.absentWinePrefix.empty())
+        console.problem("cannot find the DATA folder \"" + path + "\": the Wine prefix \"" +
+                        root.absentWinePrefix.bytes() +
+                        "\" is not there; set WINEPREFIX to the game's Wine prefix, or name the folder with "
+                        "--data-root or " + dataRootVariable);
+    else if (alsoTried.empty())
         console.problem("cannot find the DATA folder \"" + path + "\": " + errorClause(root.error) +
                         "; name it with --data-root or " + dataRootVariable);
     else
