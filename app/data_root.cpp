@@ -41,7 +41,10 @@ DataRoot findDataRoot(const Options& options, PathMap& paths, System& system) {
     DataRoot root;
     root.shown = options.dataRoot;
     root.error = lookForFolder(options.dataRoot, root.found, paths, system);
-    if (root.error == 0 || !options.dataRootBuiltIn) return root;
+    if (root.error == 0) return root;
+    // Below Program Files (x86) goes through the same prefix.
+    if (isMissingFile(root.error)) root.absentWinePrefix = paths.absentWinePrefix(options.dataRoot);
+    if (!root.absentWinePrefix.empty() || !options.dataRootBuiltIn) return root;
 
     const apstring twin = belowProgramFilesX86(options.dataRoot);
     if (twin.length() == 0) return root;

@@ -13,6 +13,9 @@ struct DataRoot {
     apstring shown;  // as the banner shows it
     SystemPath found;  // as the system finds it (PathMap::folderAsFound): where the exports' paths start
     int error = 0;   // 0 for a folder; otherwise why found is none
+    // When found is none because the Wine prefix it is mapped through is not
+    // there (Linux): that prefix. Nothing else is looked for then.
+    SystemPath absentWinePrefix;
     // When the built-in folder is none: the same below Program Files (x86),
     // which was looked for too, as found, and why it is none (or empty).
     SystemPath alsoTried;

@@ -45,20 +45,31 @@ void printBanner(ConsoleOutput& console, const apstring& dataRoot) {
 
 // Without its DATA folder every export would fail: the run ends right
 // after the banner and the line that says why, before the list is opened
-// or any output created or emptied. At a console or terminal it waits for
-// a key first, so that a window opened for the program stays open to be
-// read; with no keyboard nobody is there to read it.
+// or any output created or emptied. At a console or terminal it says that
+// a key ends it and waits for one, so that a window opened for the program
+// stays open to be read; with no keyboard nobody is there to read it, and
+// a batch run reads no key.
 int stopForMissingDataRoot(ConsoleOutput& console, ConsoleInput& input, const DataRoot& root, bool batch) {
     const std::string& path = root.found.bytes();
     const std::string& alsoTried = root.alsoTried.bytes();
-    if (alsoTried.empty())
+    if (!root.absentWinePrefix.empty())
+        console.problem("cannot find the DATA folder \"" + path + "\": the Wine prefix \"" +
+                        root.absentWinePrefix.bytes() +
+                        "\" is not there; set WINEPREFIX to the game's Wine prefix, or name the folder with "
+                        "--data-root or " + dataRootVariable);
+    else if (alsoTried.empty())
         console.problem("cannot find the DATA folder \"" + path + "\": " + errorClause(root.error) +
                         "; name it with --data-root or " + dataRootVariable);
     else
         console.problem("cannot find the DATA folder \"" + path + "\": " + errorClause(root.error) + "; also tried \"" +
                         alsoTried + "\" below Program Files (x86): " + errorClause(root.alsoTriedError) +
                         "; name it with --data-root or " + dataRootVariable);
-    if (!batch && input.hasKeyboard()) input.waitKey();  // a batch run reads no key
+    if (!batch && input.hasKeyboard()) {
+        console.say("\nPress any key to exit.");
+        console.flush();
+        input.waitKey();
+        console.say("\n");
+    }
     console.outputArrived();
     return 2;
 }

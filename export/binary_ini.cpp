@@ -53,6 +53,12 @@ bool convertBinaryIni(TextStream& input, SystemPath& inputPath, Problems& proble
         problems.add("cannot convert", inputPath,
                      std::string("cannot find the converter \"bini\" ") + programSearchPlaces());
         break;
+    case ProgramEnd::How::notRunFromHere:
+        problems.add("cannot convert", inputPath,
+                     std::string("cannot find the converter \"bini\" ") + programSearchPlaces() +
+                         "; the bini.exe in the current folder is not run from there: "
+                         "move it beside brannoway.exe or into a folder on PATH");
+        break;
     case ProgramEnd::How::notStarted:
         problems.add("cannot start bini for", inputPath, errorText(end.code));
         break;

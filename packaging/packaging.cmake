@@ -33,8 +33,9 @@ else()
     VERBATIM)
   add_custom_target(compressed_docs ALL DEPENDS ${compressed}/brannoway.1.gz ${compressed}/changelog.Debian.gz)
   install(FILES ${compressed}/brannoway.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  install(FILES packaging/copyright ${compressed}/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES README.md LICENSE packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # Debian's changelog is for the Debian package alone (package_files.cmake).
+  install(FILES ${compressed}/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian)
 endif()
 
 set(CPACK_PACKAGE_NAME brannoway)
@@ -44,6 +45,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "export the nicknames defined in Vorthande
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_SOURCE_DIR}/dist)
 set(CPACK_STRIP_FILES ON)
+# Which installed files each package holds, chosen as CPack makes it.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/package_files.cmake)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME windows-x86_64)

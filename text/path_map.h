@@ -52,6 +52,11 @@ public:
     // is matched as below() matches names; a path without a drive is taken
     // as written.
     SystemPath folderAsFound(const apstring& folder, int* unreadFolder = nullptr);
+    // For a path that starts with a drive, on Linux: the Wine prefix it is
+    // mapped through when that prefix is not there (no such folder, or one
+    // without its dosdevices folder), as WINEPREFIX or ~/.wine named it.
+    // Empty when it is there, for a path without a drive, and on Windows.
+    SystemPath absentWinePrefix(const apstring& path);
 
 private:
     // A folder's names by their folded spelling, each the first in byte

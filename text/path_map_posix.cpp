@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "text/case_fold.h"
+#include "text/files.h"
 #include "text/home_folder_posix.h"
 #include "text/system.h"
 
@@ -16,10 +18,12 @@ bool isDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 
 // Where Wine keeps its drives: WINEPREFIX, by default ~/.wine. Every
 // prefix keeps a link named after each drive, in lower case, in its
 // dosdevices folder.
+constexpr char drivesBelowPrefix[] = "/dosdevices/";
+
 std::string drivesFolder() {
     const char* variable = std::getenv("WINEPREFIX");
     const std::string prefix = variable != nullptr && *variable != '\0' ? variable : homeFolder() + "/.wine";
-    return prefix + "/dosdevices/";
+    return prefix + drivesBelowPrefix;
 }
 
 std::string withSlashes(const apstring& path) {
@@ -119,4 +123,12 @@ SystemPath PathMap::folderAsFound(const apstring& folder, int* unreadFolder) {
     if (!splitAtDrive(drives_, path, drive, rest)) return SystemPath(path);
     if (SystemPath asWritten(drive + rest); system_.pathExists(asWritten)) return asWritten;
     return SystemPath(matched(std::move(drive), rest, unreadFolder, Reading::kept));
+}
+
+SystemPath PathMap::absentWinePrefix(const apstring& path) {
+    std::string drive;
+    std::string rest;
+    if (!splitAtDrive(drives_, withSlashes(path), drive, rest)) return {};
+    if (!isMissingFile(system_.checkFolder(SystemPath(drives_)))) return {};
+    return SystemPath(drives_.substr(0, drives_.size() - std::strlen(drivesBelowPrefix)));
 }

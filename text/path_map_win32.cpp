@@ -19,3 +19,5 @@ SystemPath PathMap::below(const SystemPath& folder, const apstring& below, int*,
 }
 
 SystemPath PathMap::folderAsFound(const apstring& folder, int*) { return map(folder); }
+
+SystemPath PathMap::absentWinePrefix(const apstring&) { return {}; }

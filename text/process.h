@@ -7,11 +7,14 @@
 class Terminal;
 
 struct ProgramEnd {
-    enum class How { notFound, notStarted, exited, signalled, crashed, lost };
+    // notRunFromHere: not found where it is looked for, but a program of
+    // that name is in the current folder, which is not looked in (Windows:
+    // the current folder is where users unpack downloaded files).
+    enum class How { notFound, notRunFromHere, notStarted, exited, signalled, crashed, lost };
     How how;
     // The exit status, the signal, the exception code (crashed, Windows
-    // only) or, when not found, not started or lost, the system's error
-    // code.
+    // only) or, when not found, not run, not started or lost, the system's
+    // error code.
     int code;
 };
 

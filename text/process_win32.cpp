@@ -122,6 +122,14 @@ bool findProgram(const char* program, std::wstring& found) {
     return false;
 }
 
+// Whether a program of that name, which findProgram does not look for
+// there, is in the current folder.
+bool inCurrentFolder(const char* program) {
+    const std::wstring candidate = L".\\" + wideOf(program, std::strlen(program)) + L".exe";
+    const DWORD attributes = ::GetFileAttributesW(candidate.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 // The program ends with ours, however ours ends (Ctrl-C, Ctrl-Break, the
 // window closed, killed): it runs in a job whose processes all end when
 // the last handle to it, ours, is closed, or when ours ends it. Where the
@@ -252,7 +260,9 @@ ProgramEnd runAndWait(const char* program, const SystemPath& argument, const Sys
     if (argument.holdsNul()) return {ProgramEnd::How::notStarted, ERROR_INVALID_NAME};
     const std::string& path = argument.bytes();
     std::wstring programPath;
-    if (!findProgram(program, programPath)) return {ProgramEnd::How::notFound, ERROR_FILE_NOT_FOUND};
+    if (!findProgram(program, programPath))
+        return {inCurrentFolder(program) ? ProgramEnd::How::notRunFromHere : ProgramEnd::How::notFound,
+                ERROR_FILE_NOT_FOUND};
     // The program as found, then the path: each one argument, in UTF-16.
     std::wstring commandLine = wideOf(quotedArgument(utf8Of(programPath)) + " " + quotedArgument(path));
 

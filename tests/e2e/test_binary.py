@@ -101,13 +101,29 @@ def test_awkward_path_arrives_as_one_argument(game, tmp_path, folder):
 SEARCHED = (b"beside brannoway.exe, in the system folders or on PATH" if WINE else b"on PATH")
 
 
-def test_missing_converter_is_reported(game):
+# A bini.exe in the current folder, never run, is named with where it
+# goes; a folder of that name is no program. Linux looks only on PATH.
+NOT_RUN_HERE = (b"; the bini.exe in the current folder is not run from there: "
+                b"move it beside brannoway.exe or into a folder on PATH")
+
+
+@pytest.mark.parametrize("here, advice", [
+    (None, b""),
+    ("program", NOT_RUN_HERE if WINE else b""),
+    ("folder", b""),
+])
+def test_missing_converter_is_reported(game, here, advice):
+    if here == "program":
+        (game.cwd / "bini.exe").write_bytes(b"planted, not a program\n")
+    elif here == "folder":
+        (game.cwd / "bini.exe").mkdir()
     game.ini("Bin", "ships", b"BINI\nnickname = a\n")
     game.filelist(game.folder(b"Bin") + b" ships\n")
     result = game.run()
     assert result.stdout.startswith(BANNER + b"Processing ships.ini...\nDone!\n")
     assert result.stderr == (b'brannoway: cannot convert "' + game.shown(b"Bin", b"ships.ini")
-                             + b'": cannot find the converter "bini" ' + SEARCHED + b"\n" + failed_count(1, 1))
+                             + b'": cannot find the converter "bini" ' + SEARCHED + advice + b"\n"
+                             + failed_count(1, 1))
     assert result.returncode == 2
     assert game.output("ships") == b""
 
@@ -274,6 +290,23 @@ def test_converter_in_the_current_folder_is_never_run(game, tmp_path):
     game.filelist(game.folder(b"Bin") + b" ships\n")
     log = tmp_path / "bini.log"
     result = game.run(converter="standin", env_extra={"BINI_STANDIN_LOG": game.host_path(log)})
+    assert result.stderr == b""
+    assert result.returncode == 0
+    assert read_log(log) == [[game.converter_arg("Bin", "ships.ini")]]
+    assert game.output("ships") == b"s\r\n"
+
+
+# Run from its own folder, as a double-click runs it, the program finds the
+# converter there: beside it, though also the current folder.
+@pytest.mark.skipif(not WINE, reason="Linux looks only on PATH")
+def test_converter_beside_the_program_in_the_current_folder_is_run(game, tmp_path):
+    shutil.copy(game.program, game.cwd / "brannoway.exe")
+    shutil.copy(pathlib.Path(game.standin) / "bini.exe", game.cwd / "bini.exe")
+    game.program = str(game.cwd / "brannoway.exe")
+    game.ini("Bin", "ships", b"BINI\nnickname = s\n")
+    game.filelist(game.folder(b"Bin") + b" ships\n")
+    log = tmp_path / "bini.log"
+    result = game.run(env_extra={"BINI_STANDIN_LOG": game.host_path(log)})
     assert result.stderr == b""
     assert result.returncode == 0
     assert read_log(log) == [[game.converter_arg("Bin", "ships.ini")]]

@@ -288,6 +288,32 @@ def test_default_root_in_the_wine_prefix_of_home(game, tmp_path):
     assert game.output("items") == b"from_home\r\n"
 
 
+# A drive path through a Wine prefix that is not there: the prefix is the
+# mistake, and is named with the variable that sets it.
+@native_only
+@pytest.mark.parametrize("case", ["no such prefix", "no dosdevices", "default prefix", "folder given"])
+def test_absent_wine_prefix_is_named(game, tmp_path, case):
+    prefix = tmp_path / "no such prefix"
+    env, args, shown = {"WINEPREFIX": str(prefix)}, [], DATA_SHOWN
+    if case == "no dosdevices":
+        prefix.mkdir()
+    elif case == "default prefix":
+        env = {"WINEPREFIX": None, "HOME": str(tmp_path)}
+        prefix = tmp_path / ".wine"
+    elif case == "folder given":
+        args, shown = ["--data-root", "D:\\Games\\DATA"], b"D:\\Games\\DATA\\"
+    game.filelist(b"Sub items\n")
+    result = game.run(args=args, env_extra=env)
+    found = (str(prefix) + ("/dosdevices/d:/Games/DATA/" if case == "folder given"
+                            else "/dosdevices/c:/Program Files/Halvenport/Vorthandel/DATA/")).encode()
+    assert result.stdout == banner(shown)
+    assert result.stderr == (b'brannoway: cannot find the DATA folder "' + found + b'": the Wine prefix "'
+                             + str(prefix).encode() + b'" is not there; set WINEPREFIX to the game\'s Wine prefix,'
+                             b" or name the folder with --data-root or BRANNOWAY_DATA_ROOT\n")
+    assert result.returncode == 2
+    assert sorted(p.name for p in game.cwd.iterdir()) == ["filelist.txt"]
+
+
 @native_only
 def test_names_below_the_root_ignore_case(game):
     (game.data / "EQUIPMENT").mkdir()

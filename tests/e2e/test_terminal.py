@@ -487,14 +487,14 @@ def test_screen_ctrl_c_at_the_question_ends_the_run(spawn, game):
 
 
 # A window opened for the program alone would close with it: with no DATA
-# folder the program says so and waits for a key before it ends.
+# folder the program says so, says that a key ends it, and waits for one.
 def test_screen_missing_root_waits_for_a_key(spawn, game, brannoway):
     game.filelist(game.folder(b"Sub") + b" items\n")
     command, *args = program_command(brannoway)
     # The line names a long path: wide enough that the console never wraps it.
     child = spawn(command, args + ["--data-root", game.host_path(game.cwd.parent / "no such DATA")], columns=600)
     screen = Screen(child, columns=600)
-    screen.wait_for("; name it with --data-root or BRANNOWAY_DATA_ROOT")
+    screen.wait_for("; name it with --data-root or BRANNOWAY_DATA_ROOT\n\nPress any key to exit.")
     assert screen.text().startswith(screen_of(BANNER.split(b"Vorthandel DATA folder:")[0]))
     screen.pump(1.0)
     assert not screen.ended
@@ -517,6 +517,8 @@ def test_batch_run_without_data_root_ends_without_a_key(spawn, game, brannoway):
     screen = Screen(child, columns=600)
     screen.wait_for("; name it with --data-root or BRANNOWAY_DATA_ROOT")
     child.expect(pexpect.EOF, timeout=20)
+    screen.stream.feed(child.before)
+    assert screen.text().endswith("; name it with --data-root or BRANNOWAY_DATA_ROOT")  # no key is asked for
     child.close()
     assert child.exitstatus == 2
     assert sorted(p.name for p in game.cwd.iterdir()) == ["filelist.txt"]

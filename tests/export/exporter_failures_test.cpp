@@ -112,6 +112,11 @@ TEST(ExporterFailures, ConverterThatFailsIsReportedOnce) {
     const std::vector<ConverterCase> cases = {
         {"not found", {ProgramEnd::How::notFound, failure},
          line("cannot convert", binary, std::string("cannot find the converter \"bini\" ") + programSearchPlaces())},
+        {"only in the current folder", {ProgramEnd::How::notRunFromHere, failure},
+         line("cannot convert", binary,
+              std::string("cannot find the converter \"bini\" ") + programSearchPlaces() +
+                  "; the bini.exe in the current folder is not run from there: "
+                  "move it beside brannoway.exe or into a folder on PATH")},
         {"not started", {ProgramEnd::How::notStarted, failure}, line("cannot start bini for", binary, errorText(failure))},
         {"exit status", {ProgramEnd::How::exited, 3}, line("bini failed on", binary, "exit status 3")},
         {"signal", {ProgramEnd::How::signalled, 9}, line("bini failed on", binary, "ended by signal 9")},

@@ -41,6 +41,35 @@ TEST(PathMap, DrivesMapIntoTheWinePrefix) {
     }
 }
 
+// A prefix that is not there, or a folder that is no prefix, is named for
+// a path through it; a prefix that is there, a path without a drive or a
+// prefix that cannot be looked into is not.
+TEST(PathMap, AbsentWinePrefixIsNamed) {
+    struct Case {
+        const char* name;
+        const char* prefix;
+        const char* path;
+        const char* absent;
+    };
+    const Case cases[] = {
+        {"no such folder", "gone", "C:\\DATA", "gone"},
+        {"no dosdevices", "bare", "C:\\DATA", "bare"},
+        {"a file", "file", "C:\\DATA", ""},
+        {"there", "wine", "C:\\DATA", ""},
+        {"there, the drive missing", "wine", "D:\\DATA", ""},
+        {"no drive", "gone", "DATA\\Sub", ""},
+    };
+    ScratchDir dir;
+    std::filesystem::create_directories("wine/dosdevices");
+    std::filesystem::create_directory("bare");
+    writeBytes("file", "");
+    for (const Case& c : cases) {
+        ScopedVariable prefix("WINEPREFIX", c.prefix);
+        PathMap paths(theSystem());
+        EXPECT_EQ(paths.absentWinePrefix(c.path).bytes(), c.absent) << c.name;
+    }
+}
+
 TEST(PathBelow, NamesMatchAsWineMatchesThem) {
     ScratchDir dir;
     writeBytes("root/EQUIPMENT/Weapons.ini", "");

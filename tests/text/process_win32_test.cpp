@@ -50,10 +50,29 @@ TEST(RunProgram, ArgumentArrivesWholeAndExitStatusComesBack) {
     }
 }
 
+// The current folder is never looked in; a program of the name there is
+// told apart from none, so that the message can say so. A folder of that
+// name is no program.
 TEST(RunProgram, MissingProgramIsNotFound) {
-    const ProgramEnd end = runProgram("no-such-program-here", "x", "x.txt", nullptr);
-    EXPECT_EQ(end.how, ProgramEnd::How::notFound);
-    EXPECT_EQ(end.code, ERROR_FILE_NOT_FOUND);
+    struct Case {
+        const char* name;
+        void (*plant)();
+        ProgramEnd::How how;
+    };
+    const Case cases[] = {
+        {"nothing here", [] {}, ProgramEnd::How::notFound},
+        {"a program here", [] { writeBytes("no-such-program-here.exe", "planted, not a program\n"); },
+         ProgramEnd::How::notRunFromHere},
+        {"a folder here", [] { std::filesystem::create_directory("no-such-program-here.exe"); },
+         ProgramEnd::How::notFound},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        c.plant();
+        const ProgramEnd end = runProgram("no-such-program-here", "x", "x.txt", nullptr);
+        EXPECT_EQ(end.how, c.how) << c.name;
+        EXPECT_EQ(end.code, ERROR_FILE_NOT_FOUND) << c.name;
+    }
 }
 
 }  // namespace
