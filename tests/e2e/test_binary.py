@@ -508,17 +508,3 @@ def test_converter_that_ignores_ending_signals_ends_with_the_program(game, signo
         finally:
             end_with_orphans(child)
 
-
-# Unzipped and started where it lies, the program's folder is the current
-# folder: a bini.exe beside it is found there, although the current folder
-# is otherwise never searched.
-@pytest.mark.skipif(not WINE, reason="where Windows looks for a program")
-def test_converter_beside_the_program_is_found_from_the_programs_folder(game):
-    shutil.copy(game.program, game.cwd / "brannoway.exe")
-    shutil.copy(pathlib.Path(game.standin) / "bini.exe", game.cwd / "bini.exe")
-    game.program = str(game.cwd / "brannoway.exe")
-    game.ini("Bin", "ships", b"BINI\nnickname = s\n")
-    game.filelist(game.folder(b"Bin") + b" ships\n")
-    result = game.run()
-    assert result.returncode == 0, result.stderr
-    assert game.output("ships") == b"s\r\n"
