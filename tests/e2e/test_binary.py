@@ -507,4 +507,3 @@ def test_converter_that_ignores_ending_signals_ends_with_the_program(game, signo
             assert not text.exists()
         finally:
             end_with_orphans(child)
-
