@@ -221,6 +221,14 @@ USAGE_CASES = [
     (["--batch", "--version"], 0, b"brannoway 1.0.0\n", b""),
     (["--batch", "items"], 64, b"", b'brannoway: unknown argument "items" (see brannoway --help)\n'),
     (["--data-root", "x", "--frobnicate"], 64, b"", b'brannoway: unknown argument "--frobnicate" (see brannoway --help)\n'),
+    # Words after a --data-root value: a folder with spaces, not quoted.
+    (["--data-root", "C:\\Program", "Files", "(x86)\\Halvenport\\DATA"], 64, b"",
+     b'brannoway: unknown argument "Files" (see brannoway --help)\n'
+     b'brannoway: a folder with spaces must be quoted: --data-root "C:\\Program Files (x86)\\Halvenport\\DATA"\n'),
+    (["--batch", "--data-root=C:\\My", "Games\\DATA", "--batch", "x"], 64, b"",
+     b'brannoway: unknown argument "Games\\DATA" (see brannoway --help)\n'
+     b'brannoway: a folder with spaces must be quoted: --data-root "C:\\My Games\\DATA"\n'),
+    (["--data-root", "x", "--batch", "items"], 64, b"", b'brannoway: unknown argument "items" (see brannoway --help)\n'),
     (["items"], 64, b"", b'brannoway: unknown argument "items" (see brannoway --help)\n'),
     (["--data-root"], 64, b"", b"brannoway: --data-root needs a folder (see brannoway --help)\n"),
     (["--data-root="], 64, b"", b"brannoway: --data-root is empty (see brannoway --help)\n"),
