@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-// The arguments after the program's name.
+// The arguments after the program's name; on Windows read from the
+// system's command line by splitCommandLine (text/command_line.h).
 std::vector<std::string> programArguments(int argc, char** argv);
 
 // The value of an environment variable; false when it is not set.
@@ -15,9 +16,10 @@ bool environmentValue(const char* name, std::string& value);
 // stands for the home folder (HOME, or the password file's when HOME is
 // unset), also where no shell expands it: after "=", or in a variable set
 // with quotes. On Windows quotes are never part of a path: the option's
-// value loses a trailing '"' (cmd's reading of "...\" is a quote, not the
-// end of the quoted text), and the environment's a pair of quotes around it
-// (set NAME="..." keeps them in the value).
+// value holds none (programArguments takes every quote of the command line
+// as quoting, cmd's "...\DATA\" included) and is taken as it is, and the
+// environment's loses a pair of quotes around it (set NAME="..." keeps
+// them in the value).
 std::string folderOfOption(const std::string& value);
 std::string folderOfEnvironment(const std::string& value);
 

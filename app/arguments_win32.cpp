@@ -3,22 +3,19 @@
 #include <cstring>
 #include <cwchar>
 #include <windows.h>
-#include <shellapi.h>
 #include <shlobj.h>
 
+#include "text/command_line.h"
 #include "text/encoding_win32.h"
 
 // The command line and the environment as the system holds them, in UTF-16,
 // made UTF-8 like every other name: the C runtime's argv and getenv would
-// give the ANSI code page, which loses what it cannot spell.
+// give the ANSI code page, which loses what it cannot spell. The command
+// line is split by splitCommandLine, not by the system's rules, which read
+// cmd's "...\DATA\" --batch as one argument ending in a quote.
 std::vector<std::string> programArguments(int, char**) {
-    std::vector<std::string> arguments;
-    int count = 0;
-    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-    if (wide == nullptr) return arguments;
-    for (int i = 1; i < count; ++i) arguments.push_back(utf8Of(wide[i], std::wcslen(wide[i])));
-    ::LocalFree(wide);
-    return arguments;
+    const wchar_t* const line = ::GetCommandLineW();
+    return splitCommandLine(utf8Of(line, std::wcslen(line)));
 }
 
 bool environmentValue(const char* name, std::string& value) {
@@ -40,9 +37,7 @@ bool environmentValue(const char* name, std::string& value) {
     }
 }
 
-std::string folderOfOption(const std::string& value) {
-    return !value.empty() && value.back() == '"' ? value.substr(0, value.size() - 1) : value;
-}
+std::string folderOfOption(const std::string& value) { return value; }
 
 std::string folderOfEnvironment(const std::string& value) {
     const bool quoted = value.size() >= 2 && value.front() == '"' && value.back() == '"';

@@ -83,6 +83,7 @@ int answerWithoutRun(ConsoleOutput& console, const Options& options) {
     case Options::Action::version: console.say("brannoway " + buildNumber() + "\n"); break;
     case Options::Action::usageError:
         console.problem(options.problem);
+        if (!options.hint.empty()) console.problem(options.hint);
         return usageStatus;
     }
     return console.outputArrived() ? 0 : 2;

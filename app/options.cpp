@@ -1,9 +1,15 @@
 #include "app/options.h"
 
 #include <string_view>
+#include <utility>
 
 #include "app/arguments.h"
 #include "text/process.h"
+
+Options& Options::withHint(std::string line) {
+    hint = std::move(line);
+    return *this;
+}
 
 namespace {
 
@@ -15,6 +21,24 @@ Options usageError(std::string problem) {
     options.action = Options::Action::usageError;
     options.problem = std::move(problem) + " (see brannoway --help)";
     return options;
+}
+
+bool looksLikeOption(const std::string& argument) {
+    return argument.starts_with("--") || argument == "-h" || isPlatformHelpSwitch(argument);
+}
+
+// An unknown argument. A word that is not an option, right after a
+// --data-root value, is most likely the rest of a folder with spaces that
+// was not quoted, split at each space: the hint shows the folder quoted,
+// the value and the words up to the next option joined again.
+Options unknownArgument(const std::vector<std::string>& arguments, std::size_t at, bool afterRoot,
+                        const std::string& rootValue) {
+    Options options = usageError("unknown argument \"" + arguments[at] + "\"");
+    if (!afterRoot || looksLikeOption(arguments[at])) return options;
+    std::string folder = rootValue;
+    for (std::size_t i = at; i < arguments.size() && !looksLikeOption(arguments[i]); ++i) folder += " " + arguments[i];
+    return options.withHint("a folder with spaces must be quoted: " + std::string(dataRootOption) + " \"" + folder +
+                            "\"");
 }
 
 }  // namespace
@@ -33,8 +57,11 @@ Options readOptions(const std::vector<std::string>& arguments, const std::string
     const std::string prefix = std::string(dataRootOption) + "=";
     std::string given;
     bool batch = false;
+    std::string rootValue;  // the last --data-root value, as given
+    bool afterRoot = false;  // whether the argument before this one was that value
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
+        const bool rootBefore = std::exchange(afterRoot, false);
         Options options;
         if (argument == "--help" || argument == "-h" || isPlatformHelpSwitch(argument)) {
             options.action = Options::Action::help;
@@ -55,12 +82,14 @@ Options readOptions(const std::vector<std::string>& arguments, const std::string
         }
         if (argument == dataRootOption) {
             if (i + 1 == arguments.size()) return usageError(std::string(dataRootOption) + " needs a folder");
-            given = folderOfOption(arguments[++i]);
+            rootValue = arguments[++i];
         } else if (argument.compare(0, prefix.size(), prefix) == 0) {
-            given = folderOfOption(argument.substr(prefix.size()));
+            rootValue = argument.substr(prefix.size());
         } else {
-            return usageError("unknown argument \"" + argument + "\"");
+            return unknownArgument(arguments, i, rootBefore, rootValue);
         }
+        given = folderOfOption(rootValue);
+        afterRoot = true;
         if (given.empty()) return usageError(std::string(dataRootOption) + " is empty");
         optionRoot = &given;  // a later one replaces an earlier one
     }

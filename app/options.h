@@ -15,6 +15,10 @@ struct Options {
     bool batch = false;  // for run: the list only, no dialogue, no key read
     bool dataRootBuiltIn = false;  // for run: neither option nor environment named it
     std::string problem;  // for usageError: what was wrong, in one line
+    std::string hint;  // for usageError: a line on what to write instead, or empty
+
+    // Sets the hint.
+    Options& withHint(std::string line);
 };
 
 // The option --data-root DIR (or --data-root=DIR; the last one given)
@@ -23,7 +27,9 @@ struct Options {
 // folderOfEnvironment take it. --batch asks for a batch run. --help, -h
 // (and the platform's own switch) and --version end the reading at once,
 // the first one wins; "--" ends the options, and must be the last
-// argument; anything else is a usage error.
+// argument; anything else is a usage error. An unknown argument right
+// after a --data-root value has a hint: to quote the folder, shown as the
+// value and the words after it up to the next option.
 Options readOptions(const std::vector<std::string>& arguments, const std::string* environmentRoot,
                     const char* builtInRoot);
 

@@ -15,7 +15,7 @@ SOURCES = sorted(p for floor in ("app", "export", "text") for p in (ROOT / floor
 
 # Calls whose arguments make a message: the literals in them must stand,
 # in order, in one line of DIAGNOSTICS.
-MESSAGE_CALLS = ("problems.add(", ".problem(", "usageError(", "fprintf(stderr,")
+MESSAGE_CALLS = ("problems.add(", ".problem(", "usageError(", ".withHint(", "fprintf(stderr,")
 LITERAL = re.compile(r'"((?:[^"\\]|\\.)*)"')
 
 

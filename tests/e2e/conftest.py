@@ -215,7 +215,7 @@ class Game:
         return {"PATH": os.pathsep.join([folder, os.environ.get("PATH", "")])}
 
     def run(self, stdin=b"", converter=None, env_extra=None, timeout=60, preexec_fn=None, args=(), pass_fds=(),
-            input_left_open=False, one_stream=False):
+            input_left_open=False, one_stream=False, program=None):
         """Runs the program with no controlling terminal, as a script or CI
         would: keys and typed lines both come from stdin. converter: None
         for none on the path, "standin", or a folder to find `bini` in.
@@ -223,7 +223,8 @@ class Game:
         stdin is a pipe that never ends (its writer stays open until the
         program has ended), so that a program reading more than stdin
         holds waits until the timeout. one_stream: standard error goes to
-        the pipe of standard output, as in `2>&1`."""
+        the pipe of standard output, as in `2>&1`. program: another program
+        to run in its place (under Wine, a Windows one such as cmd)."""
         env = dict(os.environ)
         env.pop("WINEPATH", None)
         if converter == "standin":
@@ -237,7 +238,7 @@ class Game:
         env.update(self.env_vars)
         env.update(env_extra or {})
         env = {name: value for name, value in env.items() if value is not None}
-        command = program_command(self.program) + list(args)
+        command = program_command(program or self.program) + list(args)
         streams = dict(stdout=subprocess.PIPE, stderr=subprocess.STDOUT if one_stream else subprocess.PIPE)
         if input_left_open:
             read_end, write_end = os.pipe()

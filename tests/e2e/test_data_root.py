@@ -160,22 +160,38 @@ def test_built_in_root_below_program_files_x86(game, installation, installed, se
         assert b'; also tried "' + x86 + b'" below Program Files (x86): ' in line
 
 
-# Windows: cmd reads the closing \\" of --data-root "C:\\...\\DATA\\" as a
-# quote that is part of the value, and `set NAME="..."` keeps its quotes.
-@pytest.mark.skipif(not WINE, reason="a quote can be part of a Linux name")
-@pytest.mark.parametrize("how", ["option", "option=", "environment"])
+# Windows: a quote is never part of a folder. cmd passes the command line
+# of a .bat as it is written, and the program takes a backslash before the
+# closing quote as part of the folder, not as making the quote part of it,
+# so the next option is still one (the system's own split would give one
+# argument, the folder ending in '" --batch'). `set NAME="..."` keeps its
+# quotes in the value.
+QUOTED_FORMS = {
+    "backslash": '--data-root "{}\\" --batch',
+    "two backslashes": '--data-root "{}\\\\" --batch',
+    "no backslash": '--data-root "{}" --batch',
+    "equals, backslash": '--data-root="{}\\" --batch',
+}
+
+
+@pytest.mark.skipif(not WINE, reason="cmd and the Windows command line")
+@pytest.mark.parametrize("how", [*QUOTED_FORMS, "environment"])
 def test_quotes_are_never_part_of_the_folder(game, how):
     folder = game.host_path(make_root(game.cwd.parent / "quoted DATA", how))
-    if how == "option":
-        args, env = ["--data-root", folder + '\\"'], {}
-    elif how == "option=":
-        args, env = ["--data-root=" + folder + '\\"'], {}
-    else:
-        args, env = [], {"BRANNOWAY_DATA_ROOT": '"' + folder + '\\"'}
     game.filelist(b"Sub items\n")
-    result = game.run(args=args, env_extra=env)
-    assert result.stdout == banner((folder + "\\").encode()) + b"Processing items.ini...Done!\n" + AFTER_NO
+    if how == "environment":
+        result = game.run(args=["--batch"], env_extra={"BRANNOWAY_DATA_ROOT": '"' + folder + '\\"'},
+                          input_left_open=True)
+    else:
+        # Keys wait on a pipe that never ends: a run that lost --batch would
+        # ask its question and wait until the timeout.
+        script = game.cwd.parent / "export.bat"
+        line = f'"{windows_path(game.program)}" ' + QUOTED_FORMS[how].format(folder)
+        script.write_bytes(f"@echo off\r\n{line}\r\nexit /b %ERRORLEVEL%\r\n".encode())
+        result = game.run(program="cmd", args=["/c", windows_path(script)], input_left_open=True)
+    assert result.stdout == banner((folder + "\\").encode()) + b"Processing items.ini...Done!\n"
     assert result.stderr == b""
+    assert result.returncode == 0
     assert game.output("items") == b"from_" + how.encode() + b"\r\n"
 
 
@@ -221,6 +237,14 @@ USAGE_CASES = [
     (["--batch", "--version"], 0, b"brannoway 1.0.0\n", b""),
     (["--batch", "items"], 64, b"", b'brannoway: unknown argument "items" (see brannoway --help)\n'),
     (["--data-root", "x", "--frobnicate"], 64, b"", b'brannoway: unknown argument "--frobnicate" (see brannoway --help)\n'),
+    # Words after a --data-root value: a folder with spaces, not quoted.
+    (["--data-root", "C:\\Program", "Files", "(x86)\\Halvenport\\DATA"], 64, b"",
+     b'brannoway: unknown argument "Files" (see brannoway --help)\n'
+     b'brannoway: a folder with spaces must be quoted: --data-root "C:\\Program Files (x86)\\Halvenport\\DATA"\n'),
+    (["--batch", "--data-root=C:\\My", "Games\\DATA", "--batch", "x"], 64, b"",
+     b'brannoway: unknown argument "Games\\DATA" (see brannoway --help)\n'
+     b'brannoway: a folder with spaces must be quoted: --data-root "C:\\My Games\\DATA"\n'),
+    (["--data-root", "x", "--batch", "items"], 64, b"", b'brannoway: unknown argument "items" (see brannoway --help)\n'),
     (["items"], 64, b"", b'brannoway: unknown argument "items" (see brannoway --help)\n'),
     (["--data-root"], 64, b"", b"brannoway: --data-root needs a folder (see brannoway --help)\n"),
     (["--data-root="], 64, b"", b"brannoway: --data-root is empty (see brannoway --help)\n"),
