@@ -34,8 +34,11 @@ public:
     // Closes the current file and opens path in its place, as a fresh stream.
     void reopen(const SystemPath& path);
     // Hands on a byte 0x1A like any other instead of ending the input
-    // there, for a reader that decodes the bytes itself (in UTF-16 text
-    // that byte stands inside characters). Before the first read.
+    // there, from the next block read on: for a reader that decodes the
+    // bytes itself (in UTF-16 text that byte stands inside characters), or
+    // one that looks at every byte anyway and stops at a 0x1A itself (the
+    // nickname scan), so that no block is looked through twice. Blocks
+    // read before were cut at one already.
     void keepEndOfTextBytes() { stopsAtEndOfText_ = false; }
     void close();
 
@@ -72,7 +75,7 @@ public:
     // For readers that take the text a run at a time (the line reader, the
     // nickname scan): the characters read in and not yet delivered, read
     // in first when none are left; false at the end of the input (or on a
-    // read error). A 0x1A has ended the text already; a line end in a run
+    // read error). A 0x1A has ended the text already (unless kept); a line end in a run
     // is LF or CR LF, and a CR LF pair never stands across two runs, so
     // textEnd tells where any line's text ends.
     bool nextRun(const char*& begin, const char*& end);
