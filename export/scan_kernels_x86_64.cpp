@@ -97,8 +97,8 @@ struct Avx2Search {
             const __m256i high = lineStartsOrStops(at + 32);
             const __m256i either = _mm256_or_si256(low, high);
             if (_mm256_testz_si256(either, either)) continue;
-            if (const std::uint32_t mask = maskOf(low)) return at + firstBit(mask);
-            return at + 32 + firstBit(maskOf(high));
+            const std::uint64_t mask = maskOf(low) | std::uint64_t{maskOf(high)} << 32;
+            return at + __builtin_ctzll(mask);
         }
         if (end - at > 32) {
             if (const std::uint32_t mask = maskOf(lineStartsOrStops(at))) return at + firstBit(mask);

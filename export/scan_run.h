@@ -25,6 +25,54 @@ constexpr char endOfText = 0x1A;
 
 }  // namespace scan_run
 
+// From inside a line (or at a line feed) on to the next line that may be
+// a nickname line; nickname lines that stand whole in the run, as nearly
+// all do, are taken there and then, the search going on from the line feed
+// that ends each. Stops at the end of the run, at a 0x1A, or at a line
+// whose prefix or value the run may cut, which the walk then takes step
+// by step; place tells which.
+template <class Search>
+const char* takeWholeLines(const char* p, const char* const end, ScanState::Place& place, TextWriter& output) {
+    using Place = ScanState::Place;
+    using scan_run::endOfText;
+    using scan_run::prefix;
+    using scan_run::prefixLength;
+    for (;;) {
+        const char* const hit = Search::findLineStartOrStop(p, end);
+        if (hit == end) return end;
+        if (*hit == endOfText) {
+            place = Place::stopped;
+            return end;
+        }
+        const char* const line = hit + 1;
+        if (end - line < prefixLength) {
+            place = Place::lineStart;
+            return line;
+        }
+        if (std::memcmp(line, prefix, prefixLength) != 0) {
+            p = line;
+            continue;
+        }
+        const char* const value = line + prefixLength;
+        const char* const lineFeed = Search::findLineEndOrStop(value, end);
+        if (lineFeed == end || *lineFeed == endOfText) {
+            place = Place::inValue;
+            return value;
+        }
+        // A short value goes out in one fixed-size copy, with the CR LF
+        // that ends it in the text or with one of the output's own.
+        const bool crLf = TextStream::textEnd(value, lineFeed) < lineFeed;
+        const std::size_t written = static_cast<std::size_t>(lineFeed - value) + (crLf ? 1 : 0);
+        if (written <= TextWriter::shortRun && end - value >= static_cast<std::ptrdiff_t>(TextWriter::shortRun)) {
+            output.writeShortRun(value, written);
+        } else {
+            output.writeRun(value, written);
+        }
+        if (!crLf) output.endLine();
+        p = lineFeed;  // the next line may be a nickname line too
+    }
+}
+
 template <class Search>
 void takeRun(ScanState& state, const char* p, const char* const end, TextWriter& output) {
     using Place = ScanState::Place;
@@ -56,20 +104,10 @@ void takeRun(ScanState& state, const char* p, const char* const end, TextWriter&
             else if (p < end)
                 place = Place::inLine;
             break;
-        case Place::inLine: {
-            // On to the next line that may be a nickname line.
-            const char* const hit = Search::findLineStartOrStop(p, end);
-            if (hit == end) {
-                p = end;
-            } else if (*hit == endOfText) {
-                place = Place::stopped;
-            } else {
-                p = hit + 1;
-                place = Place::lineStart;
-                matched = 0;
-            }
+        case Place::inLine:
+            p = takeWholeLines<Search>(p, end, place, output);
+            matched = 0;
             break;
-        }
         case Place::inValue: {
             // A CR LF pair never stands across two runs: a run without a
             // line end is the value's all through, and a CR LF that ends

@@ -154,10 +154,23 @@ public:
 
     void write(const char* bytes, std::size_t size);
     void write(const apstring& text) { write(text.view().data(), text.view().size()); }
-    // Writes bytes that hold no line feed, as they are.
+    // Writes bytes as they are: unlike write, it leaves a line feed as it
+    // is (a caller that passes one passes the CR before it too).
     void writeRun(const char* bytes, std::size_t size) {
         if (size <= blockSize - used_) {
             std::memcpy(block_.get() + used_, bytes, size);
+            used_ += size;
+        } else {
+            put(bytes, size);
+        }
+    }
+    // Writes a run of at most shortRun bytes as writeRun does, in one copy
+    // of shortRun bytes: that many must be readable from bytes on. For a
+    // caller that writes many short runs.
+    static constexpr std::size_t shortRun = 32;
+    void writeShortRun(const char* bytes, std::size_t size) {
+        if (shortRun <= blockSize - used_) {
+            std::memcpy(block_.get() + used_, bytes, shortRun);
             used_ += size;
         } else {
             put(bytes, size);
