@@ -34,40 +34,42 @@ const char* findLineEndOrStopByByte(const char* at, const char* end) {
     return end;
 }
 
-// SSE2: thirty-two bytes a round, two sets of sixteen tested at once. A
+// SSE2: sixty-four bytes a round, four sets of sixteen tested at once. A
 // line start's round reads one byte past its bytes (the one after a line
 // feed), so its rounds stop before the last byte.
 struct Sse2Search {
     static __m128i load(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
 
-    static std::uint32_t lineStartsOrStops(const char* at) {
+    static __m128i lineStartsOrStops(const char* at) {
         const __m128i bytes = load(at);
-        const __m128i hits = _mm_or_si128(
+        return _mm_or_si128(
             _mm_and_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(load(at + 1), _mm_set1_epi8('n'))),
             _mm_cmpeq_epi8(bytes, _mm_set1_epi8(endOfText)));
-        return static_cast<std::uint32_t>(_mm_movemask_epi8(hits));
     }
 
-    static std::uint32_t lineEndsOrStops(const char* at) {
-        const __m128i bytes = load(at);
-        const __m128i hits =
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(endOfText)));
-        return static_cast<std::uint32_t>(_mm_movemask_epi8(hits));
-    }
+    static std::uint64_t maskOf(__m128i hits) { return static_cast<std::uint32_t>(_mm_movemask_epi8(hits)); }
 
     static const char* findLineStartOrStop(const char* from, const char* end) {
         const char* at = from;
-        for (; end - at > 32; at += 32)
-            if (const std::uint32_t mask = lineStartsOrStops(at) | lineStartsOrStops(at + 16) << 16)
-                return at + firstBit(mask);
+        for (; end - at > 64; at += 64) {
+            const __m128i hits[4] = {lineStartsOrStops(at), lineStartsOrStops(at + 16), lineStartsOrStops(at + 32),
+                                     lineStartsOrStops(at + 48)};
+            if (maskOf(_mm_or_si128(_mm_or_si128(hits[0], hits[1]), _mm_or_si128(hits[2], hits[3]))) == 0) continue;
+            const std::uint64_t mask =
+                maskOf(hits[0]) | maskOf(hits[1]) << 16 | maskOf(hits[2]) << 32 | maskOf(hits[3]) << 48;
+            return at + __builtin_ctzll(mask);
+        }
         return findLineStartOrStopByByte(at, end);
     }
 
     static const char* findLineEndOrStop(const char* from, const char* end) {
         const char* at = from;
-        for (; end - at >= 32; at += 32)
-            if (const std::uint32_t mask = lineEndsOrStops(at) | lineEndsOrStops(at + 16) << 16)
-                return at + firstBit(mask);
+        for (; end - at >= 16; at += 16) {
+            const __m128i bytes = load(at);
+            const __m128i hits =
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(endOfText)));
+            if (const std::uint64_t mask = maskOf(hits)) return at + __builtin_ctzll(mask);
+        }
         return findLineEndOrStopByByte(at, end);
     }
 };
