@@ -34,8 +34,11 @@ public:
     // Closes the current file and opens path in its place, as a fresh stream.
     void reopen(const SystemPath& path);
     // Hands on a byte 0x1A like any other instead of ending the input
-    // there, for a reader that decodes the bytes itself (in UTF-16 text
-    // that byte stands inside characters). Before the first read.
+    // there, from the next block read on: for a reader that decodes the
+    // bytes itself (in UTF-16 text that byte stands inside characters), or
+    // one that looks at every byte anyway and stops at a 0x1A itself (the
+    // nickname scan), so that no block is looked through twice. Blocks
+    // read before were cut at one already.
     void keepEndOfTextBytes() { stopsAtEndOfText_ = false; }
     void close();
 
@@ -72,7 +75,7 @@ public:
     // For readers that take the text a run at a time (the line reader, the
     // nickname scan): the characters read in and not yet delivered, read
     // in first when none are left; false at the end of the input (or on a
-    // read error). A 0x1A has ended the text already; a line end in a run
+    // read error). A 0x1A has ended the text already (unless kept); a line end in a run
     // is LF or CR LF, and a CR LF pair never stands across two runs, so
     // textEnd tells where any line's text ends.
     bool nextRun(const char*& begin, const char*& end);
@@ -151,10 +154,23 @@ public:
 
     void write(const char* bytes, std::size_t size);
     void write(const apstring& text) { write(text.view().data(), text.view().size()); }
-    // Writes bytes that hold no line feed, as they are.
+    // Writes bytes as they are: unlike write, it leaves a line feed as it
+    // is (a caller that passes one passes the CR before it too).
     void writeRun(const char* bytes, std::size_t size) {
         if (size <= blockSize - used_) {
             std::memcpy(block_.get() + used_, bytes, size);
+            used_ += size;
+        } else {
+            put(bytes, size);
+        }
+    }
+    // Writes a run of at most shortRun bytes as writeRun does, in one copy
+    // of shortRun bytes: that many must be readable from bytes on. For a
+    // caller that writes many short runs.
+    static constexpr std::size_t shortRun = 32;
+    void writeShortRun(const char* bytes, std::size_t size) {
+        if (shortRun <= blockSize - used_) {
+            std::memcpy(block_.get() + used_, bytes, shortRun);
             used_ += size;
         } else {
             put(bytes, size);

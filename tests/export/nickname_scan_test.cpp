@@ -6,15 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include "export/scan_kernels.h"
 #include "reference_scan.h"
 #include "test_support.h"
 #include "text/textstream.h"
 
 namespace {
 
-// Both scans of the same bytes, started as an export starts them: after
-// the four-character probe, with the stream reading blockSize bytes at a time.
-std::string scanned(void (*scan)(TextStream&, TextWriter&), std::size_t blockSize) {
+// The scan of in.ini, started as an export starts it: after the
+// four-character probe, with the stream reading blockSize bytes at a time.
+template <class Scan>
+std::string scannedBy(Scan scan, std::size_t blockSize) {
     TextStream input("in.ini", theSystem(), blockSize);
     takeKindProbe(input);
     {
@@ -23,6 +25,29 @@ std::string scanned(void (*scan)(TextStream&, TextWriter&), std::size_t blockSiz
         EXPECT_EQ(output.close(), 0);
     }
     return readBytes("out.txt");
+}
+
+std::string scanned(const ScanKernel& kernel, std::size_t blockSize) {
+    return scannedBy([&](TextStream& input, TextWriter& output) { scanNicknames(input, output, kernel); }, blockSize);
+}
+
+std::string scannedByLine(std::size_t blockSize) { return scannedBy(scanNicknamesByLine, blockSize); }
+
+// Every kernel this processor runs: each is held to the same cases, so
+// that both sides of the choice made at run time are tested.
+std::vector<const ScanKernel*> usableKernels() {
+    std::vector<const ScanKernel*> usable;
+    for (const ScanKernel& kernel : scanKernels())
+        if (kernel.usable()) usable.push_back(&kernel);
+    return usable;
+}
+
+TEST(ScanKernels, TheChosenOneIsTheFastestThisProcessorRuns) {
+    // Listed from the portable one to the fastest.
+    const std::vector<const ScanKernel*> usable = usableKernels();
+    ASSERT_FALSE(usable.empty());
+    EXPECT_STREQ(scanKernels().front().name, "portable");
+    EXPECT_EQ(&bestScanKernel(), usable.back()) << bestScanKernel().name;
 }
 
 struct ScanCase {
@@ -50,8 +75,9 @@ TEST(NicknameScan, FollowsTheLineRule) {
         for (const std::size_t blockSize : {std::size_t{2}, std::size_t{3}, std::size_t{7}, std::size_t{64 * 1024}}) {
             ScratchDir dir;
             writeBytes("in.ini", c.bytes);
-            EXPECT_EQ(scanned(scanNicknames, blockSize), c.written) << c.name << ", blocks of " << blockSize;
-            EXPECT_EQ(scanned(scanNicknamesByLine, blockSize), c.written) << c.name << ", by line";
+            for (const ScanKernel* kernel : usableKernels())
+                EXPECT_EQ(scanned(*kernel, blockSize), c.written) << c.name << ", blocks of " << blockSize << ", " << kernel->name;
+            EXPECT_EQ(scannedByLine(blockSize), c.written) << c.name << ", by line";
         }
     }
 }
@@ -80,9 +106,11 @@ TEST(NicknameScan, MatchesTheLineByLineScanOnRandomText) {
         // Small blocks put edges everywhere: in the prefix, between CR and
         // LF, right after a line feed.
         const std::size_t blockSize = 2 + random() % 40;
-        const std::string reference = scanned(scanNicknamesByLine, TextStream::defaultBlockSize);
-        ASSERT_EQ(scanned(scanNicknames, blockSize), reference) << "round " << round << ", blocks of " << blockSize;
-        ASSERT_EQ(scanned(scanNicknamesByLine, blockSize), reference) << "round " << round;
+        const std::string reference = scannedByLine(TextStream::defaultBlockSize);
+        for (const ScanKernel* kernel : usableKernels())
+            ASSERT_EQ(scanned(*kernel, blockSize), reference)
+                << "round " << round << ", blocks of " << blockSize << ", " << kernel->name;
+        ASSERT_EQ(scannedByLine(blockSize), reference) << "round " << round;
     }
 }
 
@@ -108,10 +136,53 @@ TEST(NicknameScan, MatchesTheLineByLineScanInLargeBlocksOfDenseLines) {
     ScratchDir dir;
     for (int round = 0; round < 60; ++round) {
         writeBytes("in.ini", denseGameIni(random, 300));
-        const std::string reference = scanned(scanNicknamesByLine, TextStream::defaultBlockSize);
+        const std::string reference = scannedByLine(TextStream::defaultBlockSize);
         for (const std::size_t blockSize : {std::size_t{65} + random() % 64, std::size_t{129} + random() % 400,
                                             std::size_t{4096} + random() % 4096, TextStream::defaultBlockSize}) {
-            ASSERT_EQ(scanned(scanNicknames, blockSize), reference) << "round " << round << ", blocks of " << blockSize;
+            for (const ScanKernel* kernel : usableKernels())
+                ASSERT_EQ(scanned(*kernel, blockSize), reference)
+                    << "round " << round << ", blocks of " << blockSize << ", " << kernel->name;
+        }
+    }
+}
+
+// What each kernel looks for, at every offset within its widest rounds
+// (sixty-four bytes, and one past them) and near the end of a block: a
+// nickname line after a long line, a value's end after a long value, and
+// a 0x1A in a long line, with the line feed after it, or in a value.
+TEST(NicknameScan, FindsWhatItLooksForAtEveryOffset) {
+    struct OffsetCase {
+        const char* name;
+        std::string (*bytes)(std::size_t offset);
+        std::string (*written)(std::size_t offset);
+    };
+    const std::vector<OffsetCase> cases = {
+        {"nickname line",
+         [](std::size_t n) { return "[It]\r\n" + std::string(n, 'x') + "\r\nnickname = v\r\n" + std::string(90, 'y'); },
+         [](std::size_t) { return std::string("v\r\n"); }},
+        {"line feed and n that start no nickname line",
+         [](std::size_t n) { return "[It]\r\n" + std::string(n, 'x') + "\nnicknames\r\nn\n" + std::string(90, 'y'); },
+         [](std::size_t) { return std::string(); }},
+        {"end of a value",
+         [](std::size_t n) { return "[It]\r\nnickname = " + std::string(n, 'v') + "\r\n" + std::string(90, 'y'); },
+         [](std::size_t n) { return std::string(n, 'v') + "\r\n"; }},
+        {"0x1a in a line",
+         [](std::size_t n) { return "[It]\r\n" + std::string(n, 'x') + "\x1a\r\nnickname = v\r\n" + std::string(90, 'y'); },
+         [](std::size_t) { return std::string(); }},
+        {"0x1a in a value",
+         [](std::size_t n) { return "[It]\r\nnickname = " + std::string(n, 'v') + "\x1a\r\nnickname = w\r\n"; },
+         [](std::size_t n) { return std::string(n, 'v') + "\r\n"; }},
+    };
+    ScratchDir dir;
+    for (const OffsetCase& c : cases) {
+        for (std::size_t offset = 0; offset < 140; ++offset) {
+            writeBytes("in.ini", c.bytes(offset));
+            // Blocks that hold it all, and blocks whose end falls anywhere.
+            for (const std::size_t blockSize : {TextStream::defaultBlockSize, std::size_t{97}}) {
+                for (const ScanKernel* kernel : usableKernels())
+                    ASSERT_EQ(scanned(*kernel, blockSize), c.written(offset))
+                        << c.name << " at " << offset << ", blocks of " << blockSize << ", " << kernel->name;
+            }
         }
     }
 }
@@ -120,7 +191,8 @@ TEST(NicknameScan, LongLinesAcrossBlocks) {
     ScratchDir dir;
     const std::string longValue(200000, 'v');
     writeBytes("in.ini", "[It]\n" + std::string(300000, 'x') + "\nnickname = " + longValue + "\r\nnickname = b");
-    EXPECT_EQ(scanned(scanNicknames, TextStream::defaultBlockSize), longValue + "\r\nb\r\n");
+    for (const ScanKernel* kernel : usableKernels())
+        EXPECT_EQ(scanned(*kernel, TextStream::defaultBlockSize), longValue + "\r\nb\r\n") << kernel->name;
 }
 
 }  // namespace

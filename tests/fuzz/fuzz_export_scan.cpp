@@ -1,15 +1,18 @@
-// One file's export: the kind probe and then the fast scan, against the
-// line-by-line scan and against a plain model of the probe and the
-// nickname line rule, with reads of the size the fuzzer picks.
+// One file's export: the kind probe and then the fast scan, with each
+// kernel this processor runs, against the line-by-line scan and against a
+// plain model of the probe and the nickname line rule, with reads of the
+// size the fuzzer picks.
 
 #include "export/nickname_scan.h"
+#include "export/scan_kernels.h"
 #include "fuzz_support.h"
 #include "reference_scan.h"
 #include "text/textstream.h"
 
 namespace {
 
-std::string exported(void (*scan)(TextStream&, TextWriter&), const std::string& in, std::size_t blockSize) {
+template <class Scan>
+std::string exported(Scan scan, const std::string& in, std::size_t blockSize) {
     const std::string out = scratchPath("out");
     TextStream input(in.c_str(), theSystem(), blockSize);
     takeKindProbe(input);
@@ -49,8 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string in = scratchPath("in");
     writeWhole(in, raw);
     const std::string expected = model(raw);
-    FUZZ_CHECK(exported(scanNicknames, in, blockSize) == expected);
-    FUZZ_CHECK(exported(scanNicknames, in, TextStream::defaultBlockSize) == expected);
+    for (const ScanKernel& kernel : scanKernels()) {
+        if (!kernel.usable()) continue;
+        const auto scan = [&](TextStream& input, TextWriter& output) { scanNicknames(input, output, kernel); };
+        FUZZ_CHECK(exported(scan, in, blockSize) == expected);
+        FUZZ_CHECK(exported(scan, in, TextStream::defaultBlockSize) == expected);
+    }
     FUZZ_CHECK(exported(scanNicknamesByLine, in, blockSize) == expected);
     return 0;
 }
