@@ -5,9 +5,13 @@
 #include "text/apstring.h"
 #include "text/textstream.h"
 
-void splitListLine(const apstring& line, apstring& folder, apstring& name) {
+void splitListLine(const apstring& line, apstring& folder, apstring& name, FatalLineEnd end) {
     std::int32_t k = 0;
-    while (!isWhitespace(line.at(k))) ++k;
+    while (k < line.length() && !isWhitespace(line.at(k))) ++k;
+    if (k == line.length()) {
+        end(k, line);
+        return;
+    }
     folder = line.substring(0, k);
     name = line.substring(k + 1, line.length() - k);
 }

@@ -45,13 +45,17 @@ std::int32_t grownCapacity(std::int32_t n, std::int32_t m, std::int32_t capacity
 
 // The value is shown as a name is on the console: as the characters it
 // holds, its control characters escaped, since it may be a line of the list.
+std::string indexMessage(std::int32_t k, const apstring& value) {
+    std::string message = "index out of range: " + std::to_string(k) + " string: ";
+    appendEscaped(message, value.view());
+    message += '\n';
+    return message;
+}
+
 void fatalIndex(std::int32_t k, const apstring& value) {
     std::fflush(stdout);
-    std::fprintf(stderr, "index out of range: %d string: ", static_cast<int>(k));
-    std::string shown;
-    appendEscaped(shown, value.view());
-    shown += '\n';
-    showText(stderr, shown.data(), shown.size());
+    const std::string message = indexMessage(k, value);
+    showText(stderr, message.data(), message.size());
     std::fflush(stderr);
     std::exit(1);
 }

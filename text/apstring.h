@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 #include <string_view>
 
 class apstring {
@@ -64,9 +65,11 @@ private:
 // would no longer fit ends the process with a message (exit status 1).
 std::int32_t grownCapacity(std::int32_t n, std::int32_t m, std::int32_t capacity);
 
-// Writes "index out of range: k string: text" to standard error, the text
-// with its control characters escaped (see escaped.h), and ends the process
-// with exit status 1.
+// "index out of range: k string: text" and a line end, the text with its
+// control characters escaped (see escaped.h).
+std::string indexMessage(std::int32_t k, const apstring& value);
+// Writes indexMessage to standard error and ends the process with exit
+// status 1.
 [[noreturn]] void fatalIndex(std::int32_t k, const apstring& value);
 
 // Byte-wise comparison over the whole length: embedded NULs count.

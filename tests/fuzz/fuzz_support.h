@@ -1,19 +1,43 @@
 #pragma once
-// Helpers for the fuzz targets: a scratch file per process, and a check
+// Helpers for the fuzz targets: scratch files per process, and a check
 // that aborts (which the fuzzer reports) when a model and the code differ.
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include "test_support.h"  // textModeOf, takeKindProbe
 
+// Where the targets' scratch files and folders go: in memory (/dev/shm)
+// where the system has such a place, since the targets make some for every
+// input and a disk's file changes cost up to milliseconds each; else /tmp.
+// What processes that are gone left there (a crash skips the clean-up) is
+// removed when the first path is asked for.
+inline const std::string& scratchFolder() {
+    static const std::string folder = [] {
+        const std::string place = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(place, error)) {
+            const std::string name = entry.path().filename().string();
+            if (!name.starts_with("brannoway-fuzz-")) continue;
+            const long pid = std::strtol(name.c_str() + 15, nullptr, 10);
+            if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+                std::filesystem::remove_all(entry.path(), error);
+        }
+        return place;
+    }();
+    return folder;
+}
+
 inline std::string scratchPath(const char* what) {
-    return "/tmp/brannoway-fuzz-" + std::to_string(::getpid()) + "-" + what;
+    return scratchFolder() + "/brannoway-fuzz-" + std::to_string(::getpid()) + "-" + what;
 }
 
 inline void writeWhole(const std::string& path, const std::string& bytes) {
