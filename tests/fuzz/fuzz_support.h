@@ -15,15 +15,19 @@
 
 #include "test_support.h"  // textModeOf, takeKindProbe
 
-// Where the targets' scratch files and folders go: in memory (/dev/shm)
-// where the system has such a place, since the targets make some for every
-// input and a disk's file changes cost up to milliseconds each; else /tmp.
+// Where the targets' scratch files and folders go: BRANNOWAY_FUZZ_SCRATCH
+// when set; else in memory (/dev/shm) where the system has such a place,
+// since the targets make some for every input and a disk's file changes
+// cost up to milliseconds each; else the system's temporary folder.
 // What processes that are gone left there (a crash skips the clean-up) is
 // removed when the first path is asked for.
 inline const std::string& scratchFolder() {
     static const std::string folder = [] {
-        const std::string place = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
         std::error_code error;
+        const char* chosen = std::getenv("BRANNOWAY_FUZZ_SCRATCH");
+        const std::string place = chosen != nullptr && *chosen != '\0'         ? std::string(chosen)
+                                  : std::filesystem::is_directory("/dev/shm") ? std::string("/dev/shm")
+                                                                               : std::filesystem::temp_directory_path(error).string();
         for (const auto& entry : std::filesystem::directory_iterator(place, error)) {
             const std::string name = entry.path().filename().string();
             if (!name.starts_with("brannoway-fuzz-")) continue;
