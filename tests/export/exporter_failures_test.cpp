@@ -59,34 +59,28 @@ TEST(ExporterFailures, EachFileCallThatFailsIsReportedOnce) {
     }
 }
 
-// An existing output opened as it is whose status cannot be read is closed
-// and checked and written by its name, as one that could not be opened.
-TEST(ExporterFailures, OpenedOutputWithoutStatusIsClosedAndWrittenByName) {
-    ScratchDir dir;
-    writeBytes("data/Sub/items.ini", textIni);
-    writeBytes("items.txt", "from an earlier run, longer than what replaces it\r\n");
-    FailingSystem system(Call::statusOf, 1, failure);
-    const Export e = runExport("Sub", "items", system);
-    EXPECT_TRUE(e.ok);
-    EXPECT_EQ(e.err, "");
-    EXPECT_EQ(readBytes("items.txt"), "a\r\nb\r\n");
-    EXPECT_EQ(system.calls(Call::statusOf), 1);
-    EXPECT_EQ(system.filesOpen(), 0);
-}
-
 // An existing output that cannot be opened as it is (a link on POSIX, or
-// any other refusal) is checked and written by its name instead.
-TEST(ExporterFailures, ExistingOutputNotOpenedAsItIsIsWrittenByName) {
-    ScratchDir dir;
-    writeBytes("data/Sub/items.ini", textIni);
-    writeBytes("items.txt", "from an earlier run, longer than what replaces it\r\n");
-    FailingSystem system(Call::openExistingForWriting, 1, failure);
-    const Export e = runExport("Sub", "items", system);
-    EXPECT_TRUE(e.ok);
-    EXPECT_EQ(e.err, "");
-    EXPECT_EQ(readBytes("items.txt"), "a\r\nb\r\n");
-    EXPECT_EQ(system.calls(Call::createForWriting), 1);
-    EXPECT_EQ(system.filesOpen(), 0);
+// any other refusal), or whose status cannot be read once opened (it is
+// closed first), is checked and written by its name instead.
+TEST(ExporterFailures, ExistingOutputNotTakenAsItIsIsWrittenByName) {
+    struct ByNameCase {
+        Call fails;
+        Call madeOnce;  // the call that shows the way taken
+    };
+    for (const ByNameCase& c : {ByNameCase{Call::openExistingForWriting, Call::createForWriting},
+                                ByNameCase{Call::statusOf, Call::statusOf}}) {
+        ScratchDir dir;
+        writeBytes("data/Sub/items.ini", textIni);
+        writeBytes("items.txt", "from an earlier run, longer than what replaces it\r\n");
+        FailingSystem system(c.fails, 1, failure);
+        const Export e = runExport("Sub", "items", system);
+        const int kind = static_cast<int>(c.fails);
+        EXPECT_TRUE(e.ok) << kind;
+        EXPECT_EQ(e.err, "") << kind;
+        EXPECT_EQ(readBytes("items.txt"), "a\r\nb\r\n") << kind;
+        EXPECT_EQ(system.calls(c.madeOnce), 1) << kind;
+        EXPECT_EQ(system.filesOpen(), 0) << kind;
+    }
 }
 
 TEST(ExporterFailures, ClosingTheInputIsNoProblem) {
