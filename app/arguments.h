@@ -6,7 +6,7 @@
 #include <vector>
 
 // The arguments after the program's name; on Windows read from the
-// system's command line by splitCommandLine (text/command_line.h).
+// system's command line by splitCommandLine (system/command_line.h).
 std::vector<std::string> programArguments(int argc, char** argv);
 
 // The value of an environment variable; false when it is not set.

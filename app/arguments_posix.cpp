@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "text/home_folder_posix.h"
+#include "system/home_folder_posix.h"
 
 std::vector<std::string> programArguments(int argc, char** argv) {
     std::vector<std::string> arguments;

@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include "text/command_line.h"
+#include "system/command_line.h"
 #include "text/encoding_win32.h"
 
 // The command line and the environment as the system holds them, in UTF-16,

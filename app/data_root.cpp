@@ -5,9 +5,9 @@
 
 #include "app/arguments.h"
 #include "app/options.h"
-#include "text/files.h"
-#include "text/path_map.h"
-#include "text/system.h"
+#include "system/files.h"
+#include "system/path_map.h"
+#include "system/system.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // as the system finds it, or why it is none.
 
 #include "text/apstring.h"
-#include "text/system_path.h"
+#include "system/system_path.h"
 
 class PathMap;
 class System;

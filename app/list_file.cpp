@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "text/files.h"
+#include "system/files.h"
 
 namespace {
 

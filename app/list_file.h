@@ -8,7 +8,7 @@
 
 #include "text/apstring.h"
 #include "text/encoding.h"
-#include "text/textstream.h"
+#include "streams/textstream.h"
 
 // Cuts text into lines as it comes, in pieces of any size, by the
 // text-mode rules (a line ends at LF or CR LF; a lone CR stays), and ends

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "text/apstring.h"
-#include "text/textstream.h"
+#include "streams/textstream.h"
 
 void splitListLine(const apstring& line, apstring& folder, apstring& name, FatalLineEnd end) {
     std::int32_t k = 0;

@@ -16,12 +16,12 @@
 #include "app/options.h"
 #include "export/exporter.h"
 #include "text/apstring.h"
-#include "text/console_output.h"
-#include "text/files.h"
-#include "text/path_map.h"
-#include "text/system.h"
-#include "text/terminal.h"
-#include "text/textstream.h"
+#include "streams/console_output.h"
+#include "system/files.h"
+#include "system/path_map.h"
+#include "system/system.h"
+#include "system/terminal.h"
+#include "streams/textstream.h"
 
 namespace {
 

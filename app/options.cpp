@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "app/arguments.h"
-#include "text/process.h"
+#include "system/process.h"
 
 Options& Options::withHint(std::string line) {
     hint = std::move(line);

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "export/scan_kernels.h"
-#include "text/system.h"
-#include "text/textstream.h"
+#include "system/system.h"
+#include "streams/textstream.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

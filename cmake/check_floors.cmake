@@ -1,4 +1,4 @@
-# The program's floors, from the bottom: text, export, app. A source or
+# The program's floors, from the bottom: text, system, streams, export, app. A source or
 # header may include its own floor and those below it, never one above:
 # the floors build and test apart, and a loop between them would tie them
 # back together.
@@ -22,7 +22,7 @@ function(brannoway_included_path line file result)
 endfunction()
 
 function(brannoway_check_floors root)
-  set(floors text export app)
+  set(floors text system streams export app)
   set(problems "")
   foreach(floor IN LISTS floors)
     list(FIND floors ${floor} rank)
@@ -41,7 +41,7 @@ function(brannoway_check_floors root)
     endforeach()
   endforeach()
   if(problems)
-    message(FATAL_ERROR "An include reaches up a floor (text < export < app):${problems}")
+    message(FATAL_ERROR "An include reaches up a floor (text < system < streams < export < app):${problems}")
   endif()
 endfunction()
 

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "export/problems.h"
-#include "text/process.h"
-#include "text/system.h"
+#include "system/process.h"
+#include "system/system.h"
 #include "text/apstring.h"
-#include "text/console_output.h"
-#include "text/files.h"
-#include "text/textstream.h"
+#include "streams/console_output.h"
+#include "system/files.h"
+#include "streams/textstream.h"
 
 namespace {
 

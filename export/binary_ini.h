@@ -2,7 +2,7 @@
 // Binary INI files: the external converter `bini` writes the text form of
 // the file beside it, as <input path>.txt, and the export reads that.
 
-#include "text/system_path.h"
+#include "system/system_path.h"
 
 class ConsoleOutput;
 class System;

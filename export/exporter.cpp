@@ -4,10 +4,10 @@
 #include "export/nickname_scan.h"
 #include "export/output_place.h"
 #include "export/problems.h"
-#include "text/console_output.h"
-#include "text/path_map.h"
-#include "text/system.h"
-#include "text/textstream.h"
+#include "streams/console_output.h"
+#include "system/path_map.h"
+#include "system/system.h"
+#include "streams/textstream.h"
 
 // The paths of one export and what became of it.
 struct ExportJob {

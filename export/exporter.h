@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "text/apstring.h"
-#include "text/files.h"
-#include "text/system_path.h"
+#include "system/files.h"
+#include "system/system_path.h"
 
 class ConsoleOutput;
 class PathMap;

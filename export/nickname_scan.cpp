@@ -1,7 +1,7 @@
 #include "export/nickname_scan.h"
 
 #include "export/scan_kernels.h"
-#include "text/textstream.h"
+#include "streams/textstream.h"
 
 void scanNicknames(TextStream& input, TextWriter& output) { scanNicknames(input, output, bestScanKernel()); }
 

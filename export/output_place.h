@@ -4,7 +4,7 @@
 // (output_place_posix.cpp, output_place_win32.cpp), apart from the file
 // primitives it looks with.
 
-#include "text/system_path.h"
+#include "system/system_path.h"
 
 // Where an output path, taken from the current folder, would write. Where
 // the system has symbolic links, they are followed: an output that is a

@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include <utility>
 
-#include "text/files.h"
+#include "system/files.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "text/apstring.h"
-#include "text/files.h"
+#include "system/files.h"
 #include "text/encoding_win32.h"
 
 namespace {

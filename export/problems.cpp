@@ -1,8 +1,8 @@
 #include "export/problems.h"
 
 #include "text/apstring.h"
-#include "text/console_output.h"
-#include "text/system_path.h"
+#include "streams/console_output.h"
+#include "system/system_path.h"
 
 void Problems::add(const char* what, const apstring& path, const std::string& reason) {
     std::string message = what;

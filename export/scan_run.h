@@ -15,7 +15,7 @@
 #include <cstring>
 
 #include "export/scan_kernels.h"
-#include "text/textstream.h"
+#include "streams/textstream.h"
 
 namespace scan_run {
 

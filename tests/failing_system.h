@@ -8,7 +8,7 @@
 #include <array>
 #include <vector>
 
-#include "text/system.h"
+#include "system/system.h"
 
 class FailingSystem : public System {
 public:

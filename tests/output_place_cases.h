@@ -7,8 +7,8 @@
 
 #include "export/output_place.h"
 #include "text/apstring.h"
-#include "text/path_map.h"
-#include "text/system.h"
+#include "system/path_map.h"
+#include "system/system.h"
 
 struct PlaceCase {
     const char* path;

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "text/apstring.h"
-#include "text/textstream.h"
+#include "streams/textstream.h"
 
 void scanNicknamesByLine(TextStream& input, TextWriter& output) {
     static constexpr char prefix[] = "nickname = ";

@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "export/exporter.h"
-#include "text/console_output.h"
-#include "text/system.h"
+#include "streams/console_output.h"
+#include "system/system.h"
 #include "text/apstring.h"
-#include "text/path_map.h"
-#include "text/files.h"
+#include "system/path_map.h"
+#include "system/files.h"
 
 
 ScratchDir::ScratchDir() : previous_(std::filesystem::current_path()) {

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "text/system.h"
-#include "text/textstream.h"
+#include "system/system.h"
+#include "streams/textstream.h"
 
 class ScratchDir {
 public:

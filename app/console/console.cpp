@@ -4,8 +4,8 @@
 
 #include "app/console/keyboard.h"
 #include "text/apstring.h"
-#include "text/console_output.h"
-#include "text/files.h"
+#include "streams/console_output.h"
+#include "system/files.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ constexpr char prompt[] = ">>";
 
 }  // namespace
 
-bool ConsoleInput::hasKeyboard() const { return keyboard_.present(); }
+bool ConsoleInput::hasKeyboard() { return keyboard_.present(); }
 
 bool ConsoleInput::standardInputFailed() {
     const int error = keyboard_.readError();
@@ -52,6 +52,6 @@ Key ConsoleInput::waitKeyIn(const char* keys) {
 }
 
 void ConsoleInput::readTypedLine(apstring& value) {
-    keyboard_.readEnteredLine(value, prompt);
+    keyboard_.readTypedLine(value, prompt);
     standardInputFailed();
 }

@@ -15,7 +15,7 @@ public:
 
     // Whether keys come from a terminal's keyboard rather than from
     // standard input.
-    bool hasKeyboard() const;
+    bool hasKeyboard();
 
     // Blocks for a key and returns it: a character, code 1 to 127. Codes 0
     // and 128 to 255 are passed over, and so is the prefix of a two-code

@@ -1,14 +1,15 @@
 #pragma once
 // Where the dialogue's keys and typed lines come from: the terminal's
-// keyboard when there is one (text/terminal.h owns the terminal),
+// keyboard when there is one (system/terminal.h owns the terminal),
 // otherwise standard input. How a key is told from the bytes or events
 // the terminal delivers, and how a line typed at it is edited, is each
 // platform's own (keyboard_posix.cpp, keyboard_win32.cpp).
 
+#include <memory>
 #include <string_view>
 
 #include "app/console/key.h"
-#include "text/textstream.h"
+#include "streams/textstream.h"
 
 class apstring;
 class Terminal;
@@ -17,6 +18,9 @@ struct LineEdit;
 class Keyboard {
 public:
     explicit Keyboard(Terminal& terminal);
+    ~Keyboard();
+    Keyboard(const Keyboard&) = delete;
+    Keyboard& operator=(const Keyboard&) = delete;
 
     // At a terminal, takes the keyboard for the rest of the run: keys
     // typed from now on wait, unechoed, for the read that takes them.
@@ -25,7 +29,8 @@ public:
     // Whether keys come from a terminal's keyboard (the controlling
     // terminal on Linux, the console on Windows) rather than from standard
     // input.
-    bool present() const;
+    // The terminal is opened when first asked.
+    bool present();
 
     // Blocks for the next key. From the terminal's keyboard, read without
     // echo even when standard input is redirected: a character code 0 to
@@ -38,27 +43,29 @@ public:
     Key readKey();
 
     // Reads one typed line into line, without its line end: echoed and
-    // edited when it is typed at the terminal, otherwise as it comes from
-    // standard input. prompt: what stands on the screen's row in front of
-    // the line, shown again with the part typed so far when the program is
-    // continued after a stop (Linux). Empty once the input has ended.
-    void readEnteredLine(apstring& line, std::string_view prompt);
+    // edited when it is typed at the terminal (by the program on Linux, by
+    // the console on Windows), otherwise as it comes from standard input.
+    // prompt: what stands on the screen's row in front of the line, shown
+    // again with the part typed so far when the program is continued after
+    // a stop (Linux). Empty once the input has ended. The one place where
+    // typed lines are read.
+    void readTypedLine(apstring& line, std::string_view prompt);
 
     // The system's error code once reading keys or lines failed, else 0.
     int readError() const;
 
 private:
-    // Each platform's own.
+    // What reading at the terminal keeps from one read to the next: each
+    // platform's own, as are the functions below.
+    struct AtTerminal;
     Key terminalKey();
-    void readLineAtTerminal(apstring& line, std::string_view prompt);
-    void showLineAgain();
+    void readTypedLineAtTerminal(apstring& line, std::string_view prompt);
+    int terminalReadError() const;
+    void showLineAgain();  // Linux only
 
     Terminal& terminal_;
     // Everything read from standard input: typed lines or, with no
     // terminal, keys.
     TextStream standardInput_;
-    bool linesEnded_ = false;  // the terminal's typed lines have ended
-    // The line being typed at the terminal and its prompt, while it is.
-    LineEdit* lineBeingTyped_ = nullptr;
-    std::string_view prompt_;
+    std::unique_ptr<AtTerminal> atTerminal_;
 };

@@ -1,5 +1,5 @@
 // Keys from the controlling terminal, held in key mode by its owner
-// (text/terminal.h): bytes decoded into keys, and lines typed at it edited
+// (system/terminal.h): bytes decoded into keys, and lines typed at it edited
 // and echoed by the program itself.
 
 #include "app/console/keyboard.h"
@@ -15,8 +15,10 @@
 #include "app/console/line_editor.h"
 #include "app/console/terminal_keys.h"
 #include "text/apstring.h"
-#include "text/caught_signals_posix.h"
-#include "text/terminal.h"
+#include "system/caught_signals_posix.h"
+#include "system/files.h"
+#include "system/system.h"
+#include "system/terminal.h"
 
 namespace {
 
@@ -24,7 +26,7 @@ namespace {
 // timedOut when waitMs (if not negative) passed without one. The terminal
 // is read without blocking (terminal.h): a byte typed ahead costs one read.
 // While it waits for one, the signals caught are acted on
-// (text/caught_signals_posix.h): an ending one ends the program, a stop
+// (system/caught_signals_posix.h): an ending one ends the program, a stop
 // stops it, and after a continue, continued() is called. They are held
 // outside the wait, which lets them in as it starts, so that none comes
 // between the look and the wait.
@@ -57,7 +59,7 @@ int readByte(Terminal& terminal, int waitMs, Continued continued) {
 }
 
 // The terminal takes all of text, waiting where its output is full.
-void writeToTerminal(const Terminal& terminal, const std::string& text) {
+void writeToTerminal(Terminal& terminal, const std::string& text) {
     const int fd = static_cast<int>(terminal.device());
     for (std::size_t at = 0; at < text.size();) {
         const ssize_t put = ::write(fd, text.data() + at, text.size() - at);
@@ -74,6 +76,20 @@ void writeToTerminal(const Terminal& terminal, const std::string& text) {
 
 }  // namespace
 
+// The line being typed at the terminal and its prompt, while it is; whether
+// the terminal's typed lines have ended.
+struct Keyboard::AtTerminal {
+    LineEdit* lineBeingTyped = nullptr;
+    std::string_view prompt;
+    bool linesEnded = false;
+};
+
+Keyboard::Keyboard(Terminal& terminal)
+    : terminal_(terminal), standardInput_(standardInputHandle(), theSystem()),
+      atTerminal_(std::make_unique<AtTerminal>()) {}
+
+Keyboard::~Keyboard() = default;
+
 // The next key from the terminal; sequences that stand for no key we know
 // are passed over.
 Key Keyboard::terminalKey() {
@@ -88,17 +104,18 @@ Key Keyboard::terminalKey() {
 // One line typed at the terminal, echoed and edited with the terminal's
 // own erase, kill, word-erase and end-of-file characters. Once the input
 // has ended, every line is empty.
-void Keyboard::readLineAtTerminal(apstring& line, std::string_view prompt) {
+void Keyboard::readTypedLineAtTerminal(apstring& line, std::string_view prompt) {
+    AtTerminal& at = *atTerminal_;
     line = "";
-    if (linesEnded_) return;
+    if (at.linesEnded) return;
     const Terminal::Editing editing = terminal_.editing();
     const EditingCharacters characters{editing.kill, editing.wordErase, editing.endOfFile};
     LineEdit edit;
     edit.startColumn = static_cast<int>(prompt.size());
     edit.width = terminal_.columns();
     edit.utf8 = editing.utf8;
-    lineBeingTyped_ = &edit;
-    prompt_ = prompt;
+    at.lineBeingTyped = &edit;
+    at.prompt = prompt;
     while (!edit.done) {
         const Key key = terminalKey();
         if (key == Key::noMoreKeys) {
@@ -107,13 +124,18 @@ void Keyboard::readLineAtTerminal(apstring& line, std::string_view prompt) {
         }
         writeToTerminal(terminal_, applyKey(edit, key, characters));
     }
-    lineBeingTyped_ = nullptr;
-    linesEnded_ = edit.inputEnded;
+    at.lineBeingTyped = nullptr;
+    at.linesEnded = edit.inputEnded;
     line.appendChars(edit.line);
 }
 
 // After a stop and a continue, the line being typed is shown again with its
 // prompt, as a line editor does: the screen may have been written over.
 void Keyboard::showLineAgain() {
-    if (lineBeingTyped_ != nullptr) writeToTerminal(terminal_, redrawLine(*lineBeingTyped_, prompt_));
+    const AtTerminal& at = *atTerminal_;
+    if (at.lineBeingTyped != nullptr) writeToTerminal(terminal_, redrawLine(*at.lineBeingTyped, at.prompt));
 }
+
+// The program edits lines typed here itself: reading them fails only as a
+// key read does, which ends the input.
+int Keyboard::terminalReadError() const { return 0; }

@@ -1,16 +1,24 @@
-// Keys from the console, held in key mode by its owner (text/terminal.h):
+// Keys from the console, held in key mode by its owner (system/terminal.h):
 // read one input event at a time without echo, even when standard input is
-// redirected. A line typed at the console is read by its owner, in the
-// console's line mode.
+// redirected. A line typed at the console is read as characters, with the
+// console in its line mode for the time of the read, so that the console
+// edits and echoes it.
 
 #include "app/console/keyboard.h"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
+#include <string>
 #include <windows.h>
 
 #include "app/console/keycodes.h"
+#include "system/console_win32.h"
+#include "system/files.h"
+#include "system/system.h"
+#include "system/terminal.h"
 #include "text/apstring.h"
-#include "text/terminal.h"
+#include "text/encoding_win32.h"
 
 namespace {
 
@@ -62,7 +70,55 @@ std::optional<Key> keyOfEvent(const INPUT_RECORD& record) {
     return Key::character(character);
 }
 
+// Standard input read from the console as characters, not as its code
+// page's bytes, and handed out as UTF-8: the reads a text stream of typed
+// lines is given. What does not fit the caller's buffer waits for the next
+// read; so does the first half of a surrogate pair.
+class ConsoleCharacters : public System {
+public:
+    std::ptrdiff_t readFile(FileHandle file, char* buffer, std::size_t size, int& error) override {
+        const HANDLE console = reinterpret_cast<HANDLE>(file);  // NOLINT(performance-no-int-to-ptr)
+        while (pending_.empty()) {
+            wchar_t characters[consoleReadLimit / 4];
+            std::size_t count = carried_.size();
+            carried_.copy(characters, count);
+            carried_.clear();
+            DWORD got = 0;
+            if (!::ReadConsoleW(console, characters + count, static_cast<DWORD>(std::size(characters) - count), &got,
+                                nullptr)) {
+                error = static_cast<int>(::GetLastError());
+                return -1;
+            }
+            if (got == 0) return 0;
+            count += got;
+            if (characters[count - 1] >= 0xD800 && characters[count - 1] <= 0xDBFF)
+                carried_.assign(1, characters[--count]);
+            pending_ = utf8Of(characters, count);
+        }
+        const std::size_t part = std::min(size, pending_.size());
+        pending_.copy(buffer, part);
+        pending_.erase(0, part);
+        return static_cast<std::ptrdiff_t>(part);
+    }
+
+private:
+    std::string pending_;
+    std::wstring carried_;
+};
+
 }  // namespace
+
+// The lines typed at the console, from standard input when it is the console.
+struct Keyboard::AtTerminal {
+    ConsoleCharacters characters;
+    TextStream lines{standardInputHandle(), characters};
+};
+
+Keyboard::Keyboard(Terminal& terminal)
+    : terminal_(terminal), standardInput_(standardInputHandle(), theSystem()),
+      atTerminal_(std::make_unique<AtTerminal>()) {}
+
+Keyboard::~Keyboard() = default;
 
 // The next key from the console; a console that cannot be read any more
 // is gone for good.
@@ -78,5 +134,11 @@ Key Keyboard::terminalKey() {
     }
 }
 
-// The console edits and echoes a line typed at it itself.
-void Keyboard::readLineAtTerminal(apstring& line, std::string_view) { terminal_.readConsoleLine(line); }
+// The console edits and echoes a line typed at it itself, in its line mode.
+void Keyboard::readTypedLineAtTerminal(apstring& line, std::string_view) {
+    terminal_.enterLineMode();
+    readLine(atTerminal_->lines, line);
+    terminal_.leaveLineMode();
+}
+
+int Keyboard::terminalReadError() const { return atTerminal_->lines.error(); }

@@ -16,7 +16,7 @@
 
 #include "failing_system.h"
 #include "test_support.h"
-#include "text/textstream.h"
+#include "streams/textstream.h"
 
 namespace {
 

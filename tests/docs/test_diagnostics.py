@@ -11,7 +11,7 @@ import pytest
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 PAGE = ROOT / "doc" / "brannoway.1"
-SOURCES = sorted(p for floor in ("app", "export", "text") for p in (ROOT / floor).rglob("*.cpp"))
+SOURCES = sorted(p for floor in ("app", "export", "streams", "system", "text") for p in (ROOT / floor).rglob("*.cpp"))
 
 # Calls whose arguments make a message: the literals in them must stand,
 # in order, in one line of DIAGNOSTICS.

@@ -9,7 +9,7 @@
 
 #include "failing_system.h"
 #include "test_support.h"
-#include "text/files.h"
+#include "system/files.h"
 
 namespace {
 

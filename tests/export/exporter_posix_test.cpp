@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "test_support.h"
-#include "text/files.h"
+#include "system/files.h"
 
 namespace {
 

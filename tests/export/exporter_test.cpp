@@ -10,12 +10,12 @@
 
 #include "failing_system.h"
 #include "test_support.h"
-#include "text/files.h"
+#include "system/files.h"
 #include "text/apstring.h"
-#include "text/console_output.h"
-#include "text/path_map.h"
-#include "text/system.h"
-#include "text/textstream.h"
+#include "streams/console_output.h"
+#include "system/path_map.h"
+#include "system/system.h"
+#include "streams/textstream.h"
 
 // The unit tests' data root is "data\", below the scratch directory.
 

@@ -9,7 +9,7 @@
 #include "export/scan_kernels.h"
 #include "reference_scan.h"
 #include "test_support.h"
-#include "text/textstream.h"
+#include "streams/textstream.h"
 
 namespace {
 

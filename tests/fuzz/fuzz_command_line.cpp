@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "text/command_line.h"
+#include "system/command_line.h"
 
 namespace {
 

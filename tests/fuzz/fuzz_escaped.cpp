@@ -10,7 +10,7 @@
 
 #include "fuzz_support.h"
 #include "text/apstring.h"
-#include "text/console_output.h"
+#include "streams/console_output.h"
 #include "text/escaped.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "export/scan_kernels.h"
 #include "fuzz_support.h"
 #include "reference_scan.h"
-#include "text/textstream.h"
+#include "streams/textstream.h"
 
 namespace {
 

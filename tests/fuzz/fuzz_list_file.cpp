@@ -17,8 +17,8 @@
 
 #include "app/list_file.h"
 #include "fuzz_support.h"
-#include "text/system.h"
-#include "text/textstream.h"
+#include "system/system.h"
+#include "streams/textstream.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "text/path_map.h"
-#include "text/system.h"
+#include "system/path_map.h"
+#include "system/system.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // with reads of the size the fuzzer picks so that block edges fall anywhere.
 
 #include "fuzz_support.h"
-#include "text/textstream.h"
+#include "streams/textstream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;

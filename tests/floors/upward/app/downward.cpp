@@ -1,3 +1,3 @@
 // Includes only floors below: allowed.
 #include "export/problems.h"
-#include "text/files.h"
+#include "system/files.h"

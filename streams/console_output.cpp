@@ -1,0 +1,89 @@
+#include "streams/console_output.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "text/apstring.h"
+#include "text/encoding.h"
+#include "text/escaped.h"
+#include "system/files.h"
+
+std::string problemLine(std::string_view message) {
+    std::string line = "brannoway: ";
+    appendEscaped(line, message);
+    line += '\n';
+    return line;
+}
+
+ConsoleOutput::ConsoleOutput() : ConsoleOutput(false) {}
+
+ConsoleOutput::ConsoleOutput(bool capture)
+    : capture_(capture), outputIsTerminal_(!capture && standardOutputIsTerminal()) {}
+
+ConsoleOutput ConsoleOutput::capturing() { return ConsoleOutput(true); }
+
+void ConsoleOutput::say(std::string_view text) {
+    if (capture_) {
+        out_ += text;
+        return;
+    }
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    noteOutputError();
+}
+
+void ConsoleOutput::show(const apstring& name) {
+    const std::string_view text = name.view();
+    std::string escaped;
+    if (holdsControlCharacter(text)) appendEscaped(escaped, text);
+    const std::string_view shown = escaped.empty() ? text : std::string_view(escaped);
+    if (capture_) {
+        out_ += shown;
+        return;
+    }
+    showText(stdout, shown.data(), shown.size());
+    noteOutputError();
+}
+
+void ConsoleOutput::flush() {
+    if (capture_) return;
+    std::fflush(stdout);
+    noteOutputError();
+}
+
+void ConsoleOutput::flushAtTerminal() {
+    if (!outputIsTerminal_) return;
+    std::fflush(stdout);
+    noteOutputError();
+}
+
+void ConsoleOutput::problem(std::string_view message) { problemLines(problemLine(message)); }
+
+void ConsoleOutput::problemLines(const std::string& lines) {
+    if (lines.empty()) return;
+    if (capture_) {
+        err_ += lines;
+        return;
+    }
+    std::fflush(stdout);
+    noteOutputError();
+    showText(stderr, lines.data(), lines.size());
+    std::fflush(stderr);
+}
+
+// The stream keeps only a flag once a write has failed; the reason is
+// taken while errno still holds it, since the failing write may come long
+// before the end (a full buffer put out in the middle of a run).
+void ConsoleOutput::noteOutputError() {
+    if (outputError_ == 0 && std::ferror(stdout) != 0) outputError_ = errno != 0 ? errno : EIO;
+}
+
+bool ConsoleOutput::outputArrived() {
+    if (capture_) return true;
+    errno = 0;
+    std::fflush(stdout);
+    noteOutputError();
+    if (outputError_ == 0) return true;
+    problem(std::string("cannot write standard output: ") + std::strerror(outputError_));
+    return false;
+}

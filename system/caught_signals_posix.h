@@ -1,0 +1,59 @@
+#pragma once
+// Signals caught by recording them only. The handler notes which signal
+// came (system/signal_targets.h) and returns; ordinary code acts on it where
+// the program waits or works: the key reads (app/console/keyboard_posix.cpp),
+// the wait for a program run on the terminal (process_posix.cpp), and the
+// system calls that can block or come once per file (files_posix.cpp).
+// POSIX only.
+
+#include <csignal>
+
+#include "system/signal_targets.h"
+
+// Catches, for its lifetime, the signals that end or stop the program from
+// outside (ending_signals_posix.h, the real-time ones, SIGTSTP and
+// SIGCONT), each that is at its default: one ignored stays ignored, one
+// with a handler of someone else's (a sanitizer's) stays theirs, one
+// caught already stays caught. What it found comes back at its end.
+class CaughtSignals {
+public:
+    CaughtSignals();
+    ~CaughtSignals();
+    CaughtSignals(const CaughtSignals&) = delete;
+    CaughtSignals& operator=(const CaughtSignals&) = delete;
+
+    // Those caught now, by this object or an earlier one.
+    const sigset_t& caught() const { return caught_; }
+
+private:
+    sigset_t caught_{};
+    sigset_t installed_{};
+};
+
+// Every signal CaughtSignals may catch: blocked around a wait that unblocks
+// them again as it starts (ppoll), which delays none of them.
+sigset_t catchableSignals();
+
+bool actOnCaughtSignals();
+
+// Acts on what was caught since the last look: an ending signal ends the
+// program, the terminal put back first; a stop stops it, with the terminal
+// as the user had it, until it is continued, and then takes the terminal
+// again. Returns whether the program was continued since the last look
+// (what it showed may be gone from the screen).
+inline bool actOnSignals() { return SignalTargets::caught != 0 && actOnCaughtSignals(); }
+
+// After a system call failed: acts on what was caught meanwhile (a broken
+// pipe, the signal that interrupted the call) and tells whether the call
+// was interrupted, to be made again. errno is kept.
+bool interruptedCall();
+
+// Ends the program by signal, as its default action would, now.
+[[noreturn]] void endBy(int signal);
+
+// Stops the program, as SIGTSTP's default would, until it is continued.
+void stopHere();
+
+// Whether a program run on the terminal is passed signal as it is, rather
+// than ended without it (endingFaultSignals, the real-time ones).
+bool passedOn(int signal);

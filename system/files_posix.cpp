@@ -1,0 +1,216 @@
+#include "system/files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "text/case_fold.h"
+#include "system/caught_signals_posix.h"
+
+namespace {
+
+// The path as open() takes it; EINVAL for a NUL byte, which the system
+// would take for the end of another path.
+int refusal(const SystemPath& path) { return path.holdsNul() ? EINVAL : 0; }
+
+}  // namespace
+
+int checkFolder(const SystemPath& path) {
+    if (const int error = refusal(path)) return error;
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return errno;
+    if (!S_ISDIR(status.st_mode)) return ENOTDIR;
+    // Its files are opened through it, and names not found as written are
+    // looked up in its list: it must let this user (the effective one, as
+    // the opens will be checked) enter it and read it.
+    return ::faccessat(AT_FDCWD, path.c_str(), R_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+namespace {
+
+int openPath(const SystemPath& path, int flags, FileHandle& file) {
+    file = noFile;
+    if (const int error = refusal(path)) return error;
+    actOnSignals();  // once a file: a long list pass ends or stops when asked
+    int fd;
+    do fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    while (fd < 0 && interruptedCall());  // a FIFO's open waits for its writer
+    if (fd < 0) return errno;
+    file = fd;
+    return 0;
+}
+
+}  // namespace
+
+int openForReading(const SystemPath& path, FileHandle& file) { return openPath(path, O_RDONLY, file); }
+
+int createForWriting(const SystemPath& path, FileHandle& file) {
+    return openPath(path, O_WRONLY | O_CREAT | O_TRUNC, file);
+}
+
+int createNewFile(const SystemPath& path, FileHandle& file) {
+    return openPath(path, O_WRONLY | O_CREAT | O_EXCL, file);
+}
+
+// O_NONBLOCK only matters at the open: a FIFO without a reader fails
+// (ENXIO) instead of holding the run; regular files ignore the flag.
+int openExistingForWriting(const SystemPath& path, FileHandle& file) {
+    return openPath(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, file);
+}
+
+int emptyFile(FileHandle file) {
+    int result;
+    do result = ::ftruncate(static_cast<int>(file), 0);
+    while (result != 0 && interruptedCall());
+    return result == 0 ? 0 : errno;
+}
+
+std::ptrdiff_t readFile(FileHandle file, char* buffer, std::size_t size, int& error) {
+    const int fd = static_cast<int>(file);
+    actOnSignals();  // once a block: a long scan ends or stops when asked
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, size);
+        if (got >= 0) return got;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            // Left non-blocking by whoever started us: wait for the input
+            // instead of taking its absence for the end.
+            pollfd ready{fd, POLLIN, 0};
+            if (::poll(&ready, 1, -1) >= 0 || interruptedCall()) continue;
+        }
+        if (!interruptedCall()) {
+            error = errno;
+            return -1;
+        }
+    }
+}
+
+std::ptrdiff_t readFileAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t size, int& error) {
+    for (;;) {
+        const ssize_t got = ::pread(static_cast<int>(file), buffer, size, static_cast<off_t>(offset));
+        if (got >= 0) return got;
+        if (errno != EINTR) {
+            error = errno;
+            return -1;
+        }
+    }
+}
+
+int writeFile(FileHandle file, const char* bytes, std::size_t size) {
+    while (size > 0) {
+        const ssize_t put = ::write(static_cast<int>(file), bytes, size);
+        if (put < 0) {
+            if (interruptedCall()) continue;  // and a broken pipe's SIGPIPE ends the run here
+            return errno;
+        }
+        bytes += put;
+        size -= static_cast<std::size_t>(put);
+    }
+    return 0;
+}
+
+int closeFile(FileHandle file) { return ::close(static_cast<int>(file)) == 0 ? 0 : errno; }
+
+int removeFile(const SystemPath& path) {
+    if (const int error = refusal(path)) return error;
+    return ::unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+int readFolder(const SystemPath& folder, std::vector<std::string>& names) {
+    if (const int error = refusal(folder)) return error;
+    DIR* entries = ::opendir(folder.c_str());
+    if (entries == nullptr) return errno;
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    ::closedir(entries);
+    return 0;
+}
+
+bool pathExists(const SystemPath& path) {
+    struct stat status {};
+    return refusal(path) == 0 && ::lstat(path.c_str(), &status) == 0;
+}
+
+FileHandle standardInputHandle() { return STDIN_FILENO; }
+
+bool standardInputIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
+bool standardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+namespace {
+
+FileId identityFrom(const struct stat& status) {
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+}  // namespace
+
+int statusOf(FileHandle file, FileStatus& fileStatus) {
+    struct stat status {};
+    if (::fstat(static_cast<int>(file), &status) != 0) return errno;
+    fileStatus.id = identityFrom(status);
+    fileStatus.links = static_cast<std::uint64_t>(status.st_nlink);
+    fileStatus.regular = S_ISREG(status.st_mode);
+    fileStatus.size = static_cast<std::uint64_t>(status.st_size);
+    return 0;
+}
+
+bool mayBeLink(const SystemPath& path) {
+    struct stat status {};
+    return refusal(path) != 0 || ::lstat(path.c_str(), &status) != 0 || S_ISLNK(status.st_mode);
+}
+
+// A folder may fold case (a case-insensitive mount, a casefold folder),
+// by ASCII's rules or by Unicode's: names that differ only in ASCII case,
+// or hold any other byte, may be one name there.
+bool namesToldApartByName(const SystemPath& a, const SystemPath& b) {
+    const std::string& left = a.bytes();
+    const std::string& right = b.bytes();
+    const auto plainAscii = [](const std::string& name) {
+        return std::none_of(name.begin(), name.end(),
+                            [](char c) { return c == '/' || c == '\0' || static_cast<unsigned char>(c) >= 0x80; });
+    };
+    return plainAscii(left) && plainAscii(right) && foldedCase(left) != foldedCase(right);
+}
+
+int identityOfPath(const SystemPath& path, FileId& id) {
+    if (const int error = refusal(path)) return error;
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return errno;
+    id = identityFrom(status);
+    return 0;
+}
+
+int checkPathLength(const SystemPath& path) {
+    if (const int error = refusal(path)) return error;
+    const std::string& mapped = path.bytes();
+    if (mapped.size() >= PATH_MAX) return ENAMETOOLONG;
+    for (std::size_t start = 0; start <= mapped.size();) {
+        std::size_t end = mapped.find('/', start);
+        if (end == std::string::npos) end = mapped.size();
+        if (end - start > NAME_MAX) return ENAMETOOLONG;
+        start = end + 1;
+    }
+    return 0;
+}
+
+void guardStandardHandles() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        ::open("/dev/null", O_RDWR);  // takes the lowest free descriptor: fd
+    }
+}
+
+bool isMissingFile(int error) { return error == ENOENT; }
+bool isExistingFile(int error) { return error == EEXIST; }
+
+std::string errorText(int error) { return std::strerror(error); }
+std::string errorClause(int error) { return std::strerror(error); }  // never ends in a full stop

@@ -1,0 +1,79 @@
+#pragma once
+// Where the game's paths lie on this system: the one place a path the
+// program builds (folders joined by backslashes, perhaps starting with a
+// drive) becomes a SystemPath, one implementation per platform
+// (path_map_posix.cpp, path_map_win32.cpp). On Linux that means Wine's
+// mapping: every backslash becomes a slash, and a path starting with a
+// drive ("C:\...") goes to that drive's link in the Wine prefix,
+// $WINEPREFIX/dosdevices/c:/..., with WINEPREFIX by default ~/.wine, read
+// once when the map is made. Names are then matched ignoring ASCII case, as
+// Wine matches them, against the names of their folder, read through the
+// System the map is given. What a folder held is kept for the map's life
+// (a run) but never trusted for a name it lacks: a name found in it costs
+// no read, a name it does not hold reads the folder again, since the
+// folder may have changed since (below()).
+
+#include <map>
+#include <string>
+#include <unordered_map>
+
+#include "text/apstring.h"
+#include "system/system_path.h"
+
+class System;
+
+class PathMap {
+public:
+    explicit PathMap(System& system);
+
+    // The path in the system's form, looked up nowhere.
+    SystemPath map(const apstring& path) const;
+    // folder + below, each name as written: what below() gives when it all
+    // exists. Costs no call to the system.
+    SystemPath asWritten(const SystemPath& folder, const apstring& below) const;
+    // The path of a file below folder. On Windows that is folder + below:
+    // the system matches names ignoring case. On Linux a name that does not
+    // exist as written is matched against its folder's entries ignoring
+    // ASCII case: an exact match always wins, and of several names that
+    // differ only in case the first in byte order is taken. A name with no
+    // match at all stays as written; when that is because a folder on the
+    // way cannot be read, unreadFolder (if given and still 0) gets the
+    // system's error for it.
+    // A name is matched against what its folder held when last read; a name
+    // it did not hold is matched against a fresh read of the folder (one per
+    // lookup), so files and folders made during the run are found. A name it
+    // held may have been renamed or removed since: afresh reads every folder
+    // on the way again, for a path found earlier that is no longer there.
+    enum class Reading { kept, afresh };
+    SystemPath below(const SystemPath& folder, const apstring& below, int* unreadFolder = nullptr,
+                     Reading reading = Reading::kept);
+    // A folder as the system finds it. On Windows the folder as given. On
+    // Linux, for a path that starts with a drive every name after the drive
+    // is matched as below() matches names; a path without a drive is taken
+    // as written.
+    SystemPath folderAsFound(const apstring& folder, int* unreadFolder = nullptr);
+    // For a path that starts with a drive, on Linux: the Wine prefix it is
+    // mapped through when that prefix is not there (no such folder, or one
+    // without its dosdevices folder), as WINEPREFIX or ~/.wine named it.
+    // Empty when it is there, for a path without a drive, and on Windows.
+    SystemPath absentWinePrefix(const apstring& path);
+
+private:
+    // A folder's names by their folded spelling, each the first in byte
+    // order of the names that fold alike; or why it could not be read; and
+    // the lookup that read it.
+    struct Folder {
+        int error = 0;
+        std::unordered_map<std::string, std::string> byFolded;
+        unsigned readInLookup = 0;
+    };
+    // The folder as last read, or read now: when it never was, or when
+    // afresh and it was read before this lookup.
+    const Folder& folder(const std::string& path, bool afresh);
+    std::string matched(std::string path, const std::string& rest, int* unreadFolder, Reading reading);
+
+    System& system_;
+    std::string drives_;  // where the drives' links are, ending in a slash (Linux)
+    std::map<std::string, Folder> folders_;
+    unsigned lookup_ = 0;  // counts the lookups, so that each reads a folder at most once
+};

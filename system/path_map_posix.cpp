@@ -1,0 +1,134 @@
+#include "system/path_map.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "text/case_fold.h"
+#include "system/files.h"
+#include "system/home_folder_posix.h"
+#include "system/system.h"
+
+namespace {
+
+bool isDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Where Wine keeps its drives: WINEPREFIX, by default ~/.wine. Every
+// prefix keeps a link named after each drive, in lower case, in its
+// dosdevices folder.
+constexpr char drivesBelowPrefix[] = "/dosdevices/";
+
+std::string drivesFolder() {
+    const char* variable = std::getenv("WINEPREFIX");
+    const std::string prefix = variable != nullptr && *variable != '\0' ? variable : homeFolder() + "/.wine";
+    return prefix + drivesBelowPrefix;
+}
+
+std::string withSlashes(const apstring& path) {
+    std::string mapped(path.view());
+    std::replace(mapped.begin(), mapped.end(), '\\', '/');
+    return mapped;
+}
+
+// A path with slashes that starts with a drive, split into the drive's
+// folder (ending in a slash) and the rest; false for a path without one.
+bool splitAtDrive(const std::string& drives, const std::string& path, std::string& drive, std::string& rest) {
+    if (path.size() < 2 || !isDriveLetter(path[0]) || path[1] != ':') return false;
+    const char letter = static_cast<char>(path[0] | 0x20);
+    drive = drives + letter + ":/";
+    rest = path.substr(path.size() > 2 && path[2] == '/' ? 3 : 2);
+    return true;
+}
+
+}  // namespace
+
+PathMap::PathMap(System& system) : system_(system), drives_(drivesFolder()) {}
+
+SystemPath PathMap::map(const apstring& path) const {
+    std::string mapped = withSlashes(path);
+    std::string drive;
+    std::string rest;
+    if (splitAtDrive(drives_, mapped, drive, rest)) mapped = drive + rest;
+    return SystemPath(std::move(mapped));
+}
+
+SystemPath PathMap::asWritten(const SystemPath& folder, const apstring& below) const {
+    std::string path = folder.bytes();
+    if (!path.empty() && path.back() != '/') path += '/';
+    return SystemPath(path + withSlashes(below));
+}
+
+const PathMap::Folder& PathMap::folder(const std::string& path, bool afresh) {
+    const auto known = folders_.find(path);
+    if (known != folders_.end() && (!afresh || known->second.readInLookup == lookup_)) return known->second;
+    Folder& folder = folders_[path];
+    folder = Folder{};
+    folder.readInLookup = lookup_;
+    std::vector<std::string> names;
+    folder.error = system_.readFolder(SystemPath(path.empty() ? "." : path), names);
+    for (const std::string& name : names) {
+        auto [place, added] = folder.byFolded.emplace(foldedCase(name), name);
+        if (!added && place->second.compare(name) > 0) place->second = name;
+    }
+    return folder;
+}
+
+// path + rest, where path is a folder ending in a slash and rest the names
+// below it, name by name: each as written when that exists, else as its
+// folder spells it. What the folder held when last read answers for a name
+// it holds; for one it does not, the folder is read again, unless this
+// lookup read it already. A folder on the way that cannot be read leaves
+// its names as written, and its error in unreadFolder.
+std::string PathMap::matched(std::string path, const std::string& rest, int* unreadFolder, Reading reading) {
+    ++lookup_;
+    if (rest.find('\0') != std::string::npos) return path + rest;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(rest.find('/', start), rest.size());
+        const std::string name = rest.substr(start, end - start);
+        std::string candidate = path + name;
+        if (!name.empty() && name != "." && name != ".." && !system_.pathExists(SystemPath(candidate))) {
+            const std::string folded = foldedCase(name);
+            const Folder* entries = &folder(path, reading == Reading::afresh);
+            auto spelled = entries->byFolded.find(folded);
+            if (spelled == entries->byFolded.end()) {  // read again, unless just read
+                entries = &folder(path, true);
+                spelled = entries->byFolded.find(folded);
+            }
+            if (spelled != entries->byFolded.end()) candidate = path + spelled->second;
+            if (entries->error != 0 && unreadFolder != nullptr && *unreadFolder == 0) *unreadFolder = entries->error;
+        }
+        path = std::move(candidate);
+        if (end == rest.size()) break;
+        path += '/';
+        start = end + 1;
+    }
+    return path;
+}
+
+// No look at the whole path first: it is asked for a path that the open
+// has just found missing, and a name found as written is kept anyway.
+SystemPath PathMap::below(const SystemPath& folder, const apstring& below, int* unreadFolder, Reading reading) {
+    std::string path = folder.bytes();
+    if (!path.empty() && path.back() != '/') path += '/';
+    return SystemPath(matched(std::move(path), withSlashes(below), unreadFolder, reading));
+}
+
+SystemPath PathMap::folderAsFound(const apstring& folder, int* unreadFolder) {
+    const std::string path = withSlashes(folder);
+    std::string drive;
+    std::string rest;
+    if (!splitAtDrive(drives_, path, drive, rest)) return SystemPath(path);
+    if (SystemPath asWritten(drive + rest); system_.pathExists(asWritten)) return asWritten;
+    return SystemPath(matched(std::move(drive), rest, unreadFolder, Reading::kept));
+}
+
+SystemPath PathMap::absentWinePrefix(const apstring& path) {
+    std::string drive;
+    std::string rest;
+    if (!splitAtDrive(drives_, withSlashes(path), drive, rest)) return {};
+    if (!isMissingFile(system_.checkFolder(SystemPath(drives_)))) return {};
+    return SystemPath(drives_.substr(0, drives_.size() - std::strlen(drivesBelowPrefix)));
+}

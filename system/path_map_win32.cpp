@@ -1,0 +1,23 @@
+#include "system/path_map.h"
+
+#include "system/system.h"
+
+// Paths stay UTF-8 as the program built them; they reach the system
+// through the wide calls, and Windows reads the backslashes and matches
+// names ignoring case itself: no folder is ever read here.
+
+PathMap::PathMap(System& system) : system_(system) {}
+
+SystemPath PathMap::map(const apstring& path) const { return SystemPath(std::string(path.view())); }
+
+SystemPath PathMap::asWritten(const SystemPath& folder, const apstring& below) const {
+    return folder + below.view();
+}
+
+SystemPath PathMap::below(const SystemPath& folder, const apstring& below, int*, Reading) {
+    return asWritten(folder, below);
+}
+
+SystemPath PathMap::folderAsFound(const apstring& folder, int*) { return map(folder); }
+
+SystemPath PathMap::absentWinePrefix(const apstring&) { return {}; }

@@ -1,0 +1,34 @@
+#pragma once
+// Running another program on the same console, one implementation per
+// platform (process_posix.cpp, process_win32.cpp).
+
+#include "system/system_path.h"
+
+class Terminal;
+
+struct ProgramEnd {
+    // notRunFromHere: not found where it is looked for, but a program of
+    // that name is in the current folder, which is not looked in (Windows:
+    // the current folder is where users unpack downloaded files).
+    enum class How { notFound, notRunFromHere, notStarted, exited, signalled, crashed, lost };
+    How how;
+    // The exit status, the signal, the exception code (crashed, Windows
+    // only) or, when not found, not run, not started or lost, the system's
+    // error code.
+    int code;
+};
+
+// Starts program, looked up the platform's ordinary way, with argument as
+// its one and only argument (a path in the system's form), and
+// waits for it to end. No command interpreter is involved. The program
+// lives and stops with ours: when ours ends while it runs, it ends too, and
+// the file it writes (writes) is removed when ours ends by a signal
+// (Linux) or a control event of the console (Windows), which it can act
+// on; on Linux a stop and a continue of ours stop and continue it as well.
+// The terminal, when given, is lent to it for the time it runs
+// (terminal.h).
+ProgramEnd runProgram(const char* program, const SystemPath& argument, const SystemPath& writes, Terminal* terminal);
+
+// Where runProgram looks for a program named without a folder, in words
+// that follow the program's name in a message ("on PATH").
+const char* programSearchPlaces();

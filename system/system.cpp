@@ -1,0 +1,41 @@
+#include "system/system.h"
+
+int System::openForReading(const SystemPath& path, FileHandle& file) { return ::openForReading(path, file); }
+int System::createNewFile(const SystemPath& path, FileHandle& file) { return ::createNewFile(path, file); }
+int System::createForWriting(const SystemPath& path, FileHandle& file) { return ::createForWriting(path, file); }
+int System::openExistingForWriting(const SystemPath& path, FileHandle& file) {
+    return ::openExistingForWriting(path, file);
+}
+int System::emptyFile(FileHandle file) { return ::emptyFile(file); }
+
+std::ptrdiff_t System::readFile(FileHandle file, char* buffer, std::size_t size, int& error) {
+    return ::readFile(file, buffer, size, error);
+}
+
+std::ptrdiff_t System::readFileAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t size, int& error) {
+    return ::readFileAt(file, offset, buffer, size, error);
+}
+
+int System::writeFile(FileHandle file, const char* bytes, std::size_t size) { return ::writeFile(file, bytes, size); }
+int System::closeFile(FileHandle file) { return ::closeFile(file); }
+int System::removeFile(const SystemPath& path) { return ::removeFile(path); }
+
+ProgramEnd System::runProgram(const char* program, const SystemPath& argument, const SystemPath& writes) {
+    return ::runProgram(program, argument, writes, terminal_);
+}
+
+int System::identityOf(FileHandle file, FileId& id) { return ::identityOf(file, id); }
+int System::identityOfPath(const SystemPath& path, FileId& id) { return ::identityOfPath(path, id); }
+int System::statusOf(FileHandle file, FileStatus& status) { return ::statusOf(file, status); }
+bool System::mayBeLink(const SystemPath& path) { return ::mayBeLink(path); }
+int System::checkPathLength(const SystemPath& path) { return ::checkPathLength(path); }
+int System::checkFolder(const SystemPath& path) { return ::checkFolder(path); }
+int System::readFolder(const SystemPath& folder, std::vector<std::string>& names) {
+    return ::readFolder(folder, names);
+}
+bool System::pathExists(const SystemPath& path) { return ::pathExists(path); }
+
+System& theSystem() {
+    static System system;
+    return system;
+}

@@ -1,0 +1,189 @@
+// The controlling terminal. From takeKeyMode on, it stays in key mode (no
+// echo, no line buffering) for the whole run, so that keys typed ahead wait
+// for the read that takes them; lines typed at it are edited and echoed by
+// the program itself. The user's settings come back at exit, on a signal
+// that ends the program from outside, and while the program is stopped:
+// the signals are caught by recording them (caught_signals_posix.h), and
+// the code that acts on them calls release() and resume(). A program run
+// on the terminal borrows it with the settings a program expects.
+
+#include "system/terminal.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <optional>
+#include <sys/ioctl.h>
+#include <sys/ttydefaults.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "system/caught_signals_posix.h"
+#include "system/signal_targets.h"
+
+namespace {
+
+// Without blocking: a key read waits in ppoll, where the signals that end or
+// stop the program get through (app/console/keyboard_posix.cpp). The flag
+// is this open's own, not that of standard input on the same terminal.
+int openTerminal() {
+    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0 && !::isatty(fd)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int characterOf(cc_t c) { return c != _POSIX_VDISABLE ? c : -1; }
+
+}  // namespace
+
+struct Terminal::State {
+    // Opened when first needed: a run that never reads a key nor runs a
+    // program leaves the terminal alone.
+    bool opened = false;
+    int fd = -1;
+    int terminal() {
+        if (!opened) {
+            fd = openTerminal();
+            opened = true;
+        }
+        return fd;
+    }
+    // The user's settings and ours.
+    termios userSettings{};
+    termios keySettings{};
+    bool keyModeHeld = false;  // the terminal is in our key mode
+    bool keyModeTaken = false;
+    // The signals that end or stop the program, caught while key mode is taken.
+    std::optional<CaughtSignals> signals;
+    // The loan: the settings found at its first lend, and those lent.
+    bool lent = false;
+    termios beforeLoan{};
+    termios loanSettings{};
+
+    bool inForeground() const { return ::tcgetpgrp(fd) == ::getpgrp(); }
+
+    // Not from the background, where setting the terminal would stop the
+    // program; the job control that sent it there keeps the user's settings.
+    void putBack() {
+        if (keyModeHeld && inForeground()) ::tcsetattr(fd, TCSANOW, &userSettings);
+        keyModeHeld = false;
+    }
+
+    // Key mode again, unless the program now runs in the background, where
+    // setting the terminal would stop it; it is then set when it comes back.
+    void takeAgain() {
+        if (!keyModeTaken || !inForeground()) return;
+        if (::tcsetattr(fd, TCSANOW, &keySettings) == 0) keyModeHeld = true;
+    }
+
+    // At exit (std::exit too), by way of atexit.
+    static void putBackAtExit() {
+        if (Terminal* const terminal = SignalTargets::keyModeTerminal) terminal->release();
+    }
+};
+
+Terminal::Terminal() : state_(std::make_unique<State>()) {}
+
+Terminal::~Terminal() {
+    endLoan();
+    if (SignalTargets::keyModeTerminal == this) {
+        state_->putBack();
+        SignalTargets::keyModeTerminal = nullptr;
+    }
+    state_->signals.reset();
+    if (state_->fd >= 0) ::close(state_->fd);
+}
+
+bool Terminal::open() { return state_->terminal() >= 0; }
+
+FileHandle Terminal::device() { return open() ? state_->fd : noFile; }
+
+void Terminal::takeKeyMode() {
+    State& s = *state_;
+    if (s.keyModeTaken || !open() || ::tcgetattr(s.fd, &s.userSettings) != 0) return;
+    s.keyModeTaken = true;
+    s.keySettings = s.userSettings;
+    s.keySettings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+    s.keySettings.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
+    s.keySettings.c_cc[VMIN] = 1;
+    s.keySettings.c_cc[VTIME] = 0;
+    s.keySettings.c_cc[VSUSP] = _POSIX_VDISABLE;  // Ctrl-Z is a key, as at a console
+    SignalTargets::keyModeTerminal = this;
+    s.signals.emplace();
+    std::atexit(State::putBackAtExit);
+    s.takeAgain();
+}
+
+void Terminal::keepKeyMode() {
+    if (!state_->keyModeHeld) state_->takeAgain();  // came back from the background
+}
+
+// Standard input is the terminal the keys come from, the controlling
+// terminal of our session: the program edits the lines typed there itself.
+bool Terminal::typesStandardInput() const {
+    return state_->keyModeTaken && ::isatty(STDIN_FILENO) && ::tcgetsid(STDIN_FILENO) == ::getsid(0);
+}
+
+Terminal::Editing Terminal::editing() const {
+    const termios& user = state_->userSettings;
+    Editing editing;
+    editing.erase = characterOf(user.c_cc[VERASE]);
+    editing.kill = characterOf(user.c_cc[VKILL]);
+    editing.wordErase = characterOf(user.c_cc[VWERASE]);
+    editing.endOfFile = characterOf(user.c_cc[VEOF]);
+    editing.utf8 = (user.c_iflag & IUTF8) != 0;  // the terminal's own word on it
+    return editing;
+}
+
+int Terminal::columns() const {
+    winsize size{};
+    return ::ioctl(state_->fd, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
+
+// Lines typed here are edited by the keyboard (line_editor.h).
+void Terminal::enterLineMode() {}
+void Terminal::leaveLineMode() {}
+
+// A line the program reads ends with Enter even in our key mode (which
+// leaves CR as it is), and Ctrl-Z stops it (key mode takes Ctrl-Z for a key).
+void Terminal::lend() {
+    State& s = *state_;
+    if (!open() || !s.inForeground()) return;
+    if (!s.lent) {
+        if (::tcgetattr(s.fd, &s.beforeLoan) != 0) return;
+        s.loanSettings = s.beforeLoan;
+        if (!(s.loanSettings.c_lflag & ICANON)) {
+            s.loanSettings.c_iflag |= ICRNL;
+            if (s.loanSettings.c_cc[VSUSP] == _POSIX_VDISABLE) s.loanSettings.c_cc[VSUSP] = CSUSP;
+        }
+        s.lent = true;
+    }
+    ::tcsetattr(s.fd, TCSANOW, &s.loanSettings);
+}
+
+void Terminal::takeBack() {
+    const State& s = *state_;
+    if (s.lent && s.inForeground()) ::tcsetattr(s.fd, TCSANOW, &s.beforeLoan);
+}
+
+void Terminal::endLoan() {
+    takeBack();
+    state_->lent = false;
+}
+
+void Terminal::release() {
+    State& s = *state_;
+    if (s.keyModeTaken) {
+        s.putBack();
+    } else if (s.lent && s.inForeground()) {
+        ::tcsetattr(s.fd, TCSANOW, &s.beforeLoan);
+    }
+}
+
+void Terminal::resume() {
+    if (state_->lent) lend();
+    else state_->takeAgain();
+}

@@ -1,0 +1,244 @@
+#include "streams/textstream.h"
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+#include "system/path_map.h"
+
+namespace {
+
+constexpr std::size_t blockSize = 64 * 1024;  // the streams' read size
+
+std::string bytesOf(const apstring& s) { return std::string(s.view()); }
+
+// Every line readLine gives until the stream reports its end or failure.
+std::vector<std::string> allLines(TextStream& in) {
+    std::vector<std::string> lines;
+    apstring line;
+    while (!in.atEnd() && !in.failed()) {
+        readLine(in, line);
+        lines.push_back(bytesOf(line));
+    }
+    return lines;
+}
+
+struct LinesCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+};
+
+TEST(TextStreamLines, TextModeRules) {
+    const std::vector<LinesCase> cases = {
+        {"crlf, no final line end", std::string("a\r\nb"), {"a", "b"}},
+        {"lone cr is kept", std::string("a\rb\n"), {"a\rb", ""}},
+        {"0x1a ends the input", std::string("x\x1Ay\n"), {"x"}},
+        {"cr before 0x1a", std::string("x\r\x1A\n"), {"x\r"}},
+        {"cr as last byte", std::string("a\r"), {"a\r"}},
+        {"cr cr lf", std::string("a\r\r\nb"), {"a\r", "b"}},
+        {"empty lines", std::string("\n\r\n"), {"", "", ""}},
+        {"empty file", std::string(), {""}},
+        {"nul kept", std::string("a\0b\n", 4), {std::string("a\0b", 3), ""}},
+        {"cr lf across blocks", std::string(blockSize - 1, 'a') + "\r\nb", {std::string(blockSize - 1, 'a'), "b"}},
+        {"cr then text across blocks", std::string(blockSize - 1, 'a') + "\rb", {std::string(blockSize - 1, 'a') + "\rb"}},
+        {"long line", std::string(3 * blockSize + 7, 'q') + "\nz", {std::string(3 * blockSize + 7, 'q'), "z"}},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        writeBytes("in.txt", c.bytes);
+        TextStream in("in.txt", theSystem());
+        EXPECT_EQ(allLines(in), c.lines) << c.name;
+        EXPECT_TRUE(in.atEnd()) << c.name;
+        EXPECT_TRUE(in.failed()) << c.name;
+        EXPECT_EQ(in.error(), 0) << c.name;
+    }
+}
+
+TEST(TextStreamLines, LastLineLeavesTheStreamAtItsEnd) {
+    ScratchDir dir;
+    writeBytes("in.txt", "a\r\nb");
+    TextStream in("in.txt", theSystem());
+    apstring line;
+    readLine(in, line);
+    EXPECT_EQ(bytesOf(line), "a");
+    EXPECT_FALSE(in.atEnd());
+    readLine(in, line);
+    EXPECT_EQ(bytesOf(line), "b");
+    EXPECT_TRUE(in.atEnd());
+    EXPECT_TRUE(in.failed());
+}
+
+TEST(TextStreamLines, LineCapacityIsThatOfOneCharacterAtATime) {
+    ScratchDir dir;
+    writeBytes("in.txt", std::string(100, 'x') + "\n");
+    TextStream in("in.txt", theSystem());
+    apstring line;
+    readLine(in, line);
+    apstring expected;
+    for (int i = 0; i < 100; ++i) expected.append('x');
+    EXPECT_EQ(line.capacity(), expected.capacity());
+}
+
+TEST(TextStreamOpen, MissingFileIsFailedButNotAtEnd) {
+    ScratchDir dir;
+    TextStream in("missing.txt", theSystem());
+    EXPECT_TRUE(in.failed());
+    EXPECT_FALSE(in.atEnd());
+    EXPECT_TRUE(isMissingFile(in.error()));
+    apstring line("stale");
+    readLine(in, line);
+    EXPECT_EQ(line.length(), 0);
+    char c;
+    EXPECT_FALSE(in.get(c));
+    EXPECT_FALSE(in.atEnd());
+    EXPECT_FALSE(std::filesystem::exists("missing.txt"));  // never created
+}
+
+TEST(TextStreamOpen, BackslashesNameFolders) {
+    ScratchDir dir;
+    writeBytes("Sub/items.ini", "x\n");
+    TextStream in(PathMap(theSystem()).map("Sub\\items.ini"), theSystem());
+    EXPECT_FALSE(in.failed());
+}
+
+TEST(TextStreamRead, WhitespaceSkipAndStickyEnd) {
+    ScratchDir dir;
+    writeBytes("in.txt", "  \r\n\tB\x0b\x0c" "C");
+    TextStream in("in.txt", theSystem());
+    char c = 0;
+    ASSERT_TRUE(in.getSkippingWhitespace(c));
+    EXPECT_EQ(c, 'B');
+    ASSERT_TRUE(in.getSkippingWhitespace(c));
+    EXPECT_EQ(c, 'C');
+    EXPECT_FALSE(in.getSkippingWhitespace(c));
+    EXPECT_TRUE(in.atEnd());
+    EXPECT_TRUE(in.failed());
+    EXPECT_FALSE(in.get(c));
+}
+
+TEST(TextStreamRead, HighBytesAreNotWhitespace) {
+    ScratchDir dir;
+    writeBytes("in.txt", " \xa0\x85");
+    TextStream in("in.txt", theSystem());
+    char c = 0;
+    ASSERT_TRUE(in.getSkippingWhitespace(c));
+    EXPECT_EQ(c, '\xa0');
+}
+
+TEST(TextStreamRead, WordsStopAtWhitespaceAndLeaveIt) {
+    ScratchDir dir;
+    writeBytes("in.txt", "  foo\tbar");
+    TextStream in("in.txt", theSystem());
+    apstring word;
+    in >> word;
+    EXPECT_EQ(bytesOf(word), "foo");
+    char c = 0;
+    ASSERT_TRUE(in.get(c));
+    EXPECT_EQ(c, '\t');
+    in >> word;
+    EXPECT_EQ(bytesOf(word), "bar");
+    EXPECT_TRUE(in.atEnd());
+    in >> word;
+    EXPECT_EQ(word.length(), 0);
+}
+
+TEST(TextStreamReopen, StartsAFreshStream) {
+    ScratchDir dir;
+    writeBytes("a.txt", "one");
+    writeBytes("b.txt", "two\n");
+    TextStream in("a.txt", theSystem());
+    EXPECT_EQ(allLines(in), std::vector<std::string>{"one"});
+    in.reopen("b.txt");
+    EXPECT_FALSE(in.failed());
+    EXPECT_EQ(allLines(in), (std::vector<std::string>{"two", ""}));
+    in.reopen("missing.txt");
+    EXPECT_TRUE(in.failed());
+    EXPECT_FALSE(in.atEnd());
+}
+
+TEST(TextWriterTest, LineFeedsBecomeCrLf) {
+    ScratchDir dir;
+    TextWriter out("out.txt", theSystem());
+    out.write("x\n", 2);
+    out.write(apstring("a\rb\n\nc"));
+    out.write("d\ne", 3);
+    out.endLine();
+    out.endLine();
+    EXPECT_EQ(out.close(), 0);
+    EXPECT_EQ(readBytes("out.txt"), "x\r\na\rb\r\n\r\ncd\r\ne\r\n\r\n");
+}
+
+TEST(TextWriterTest, LargeWritesArriveWhole) {
+    ScratchDir dir;
+    std::string big;
+    for (int i = 0; i < 50000; ++i) big += "line " + std::to_string(i) + "\n";
+    std::string expected;
+    for (int i = 0; i < 50000; ++i) expected += "line " + std::to_string(i) + "\r\n";
+    {
+        TextWriter out("out.txt", theSystem());
+        out.write(big.data(), big.size());
+    }  // closed by its destructor
+    EXPECT_EQ(readBytes("out.txt"), expected);
+}
+
+TEST(TextWriterTest, CreateEmptiesAnExistingFile) {
+    ScratchDir dir;
+    writeBytes("out.txt", "old contents");
+    TextWriter out("out.txt", theSystem());
+    EXPECT_EQ(out.close(), 0);
+    EXPECT_EQ(readBytes("out.txt"), "");
+}
+
+TEST(TextWriterTest, FailuresAreKeptAndReported) {
+    ScratchDir dir;
+    TextWriter nowhere(PathMap(theSystem()).map("no-such-folder\\out.txt"), theSystem());
+    const int error = nowhere.error();
+    EXPECT_TRUE(isMissingFile(error));
+    nowhere.write("x\n", 2);
+    EXPECT_EQ(nowhere.close(), error);
+}
+
+}  // namespace
+
+namespace {
+
+// Random text made mostly of line ends, CRs and 0x1A near the block edges.
+std::string randomText(std::mt19937& random) {
+    const char alphabet[] = {'a', 'b', '\r', '\n', '\r', ' ', '\0'};
+    std::string raw(std::uniform_int_distribution<std::size_t>(0, 2 * blockSize + 3)(random), 'x');
+    for (char& c : raw) c = alphabet[random() % sizeof alphabet];
+    for (std::size_t edge = blockSize; edge < raw.size() + 2; edge += blockSize - 1) {
+        if (edge - 1 < raw.size()) raw[edge - 1] = '\r';
+        if (edge < raw.size()) raw[edge] = random() % 2 ? '\n' : 'c';
+    }
+    if (random() % 4 == 0 && !raw.empty()) raw[random() % raw.size()] = '\x1A';
+    return raw;
+}
+
+}  // namespace
+
+TEST(TextStreamRandom, LinesAndCharactersFollowTextMode) {
+    std::mt19937 random(20261215);
+    for (int round = 0; round < 60; ++round) {
+        ScratchDir dir;
+        const std::string raw = randomText(random);
+        writeBytes("in.txt", raw);
+        const std::string expected = textModeOf(raw);
+
+        TextStream chars("in.txt", theSystem());
+        std::string byChars;
+        char c;
+        while (chars.get(c)) byChars += c;
+        ASSERT_EQ(byChars, expected) << "round " << round;
+
+        TextStream lines("in.txt", theSystem());
+        std::string byLines;
+        for (const std::string& line : allLines(lines)) byLines += line + '\n';
+        byLines.pop_back();  // the last line has no line end of its own
+        ASSERT_EQ(byLines, expected) << "round " << round;
+    }
+}
