@@ -7,7 +7,7 @@
 
 #include "app/arguments.h"
 #include "app/built_in_data_root.h"
-#include "app/console/console.h"
+#include "app/console/dialogue_input.h"
 #include "app/console/key.h"
 #include "app/console/keyboard.h"
 #include "app/data_root.h"
@@ -16,7 +16,7 @@
 #include "app/options.h"
 #include "export/exporter.h"
 #include "text/apstring.h"
-#include "streams/console_output.h"
+#include "streams/messages.h"
 #include "system/files.h"
 #include "system/path_map.h"
 #include "system/system.h"
@@ -36,11 +36,11 @@ std::string buildNumber() {
     return std::to_string(buildMajor) + "." + std::to_string(buildMinor) + "." + std::to_string(buildPatch);
 }
 
-void printBanner(ConsoleOutput& console, const apstring& dataRoot) {
-    console.say("Brannoway\nBuild " + buildNumber() + "\nby Tolvenhart\n" + std::string(79, '#') + "\n\n");
-    console.say("Vorthandel DATA folder:\n");
-    console.show(dataRoot);
-    console.say("\n\n");
+void printBanner(Messages& messages, const apstring& dataRoot) {
+    messages.say("Brannoway\nBuild " + buildNumber() + "\nby Tolvenhart\n" + std::string(79, '#') + "\n\n");
+    messages.say("Vorthandel DATA folder:\n");
+    messages.show(dataRoot);
+    messages.say("\n\n");
 }
 
 // Without its DATA folder every export would fail: the run ends right
@@ -49,44 +49,44 @@ void printBanner(ConsoleOutput& console, const apstring& dataRoot) {
 // a key ends it and waits for one, so that a window opened for the program
 // stays open to be read; with no keyboard nobody is there to read it, and
 // a batch run reads no key.
-int stopForMissingDataRoot(ConsoleOutput& console, ConsoleInput& input, const DataRoot& root, bool batch) {
+int stopForMissingDataRoot(Messages& messages, DialogueInput& input, const DataRoot& root, bool batch) {
     const std::string& path = root.found.bytes();
     const std::string& alsoTried = root.alsoTried.bytes();
     if (!root.absentWinePrefix.empty())
-        console.problem("cannot find the DATA folder \"" + path + "\": the Wine prefix \"" +
+        messages.problem("cannot find the DATA folder \"" + path + "\": the Wine prefix \"" +
                         root.absentWinePrefix.bytes() +
                         "\" is not there; set WINEPREFIX to the game's Wine prefix, or name the folder with "
                         "--data-root or " + dataRootVariable);
     else if (alsoTried.empty())
-        console.problem("cannot find the DATA folder \"" + path + "\": " + errorClause(root.error) +
+        messages.problem("cannot find the DATA folder \"" + path + "\": " + errorClause(root.error) +
                         "; name it with --data-root or " + dataRootVariable);
     else
-        console.problem("cannot find the DATA folder \"" + path + "\": " + errorClause(root.error) + "; also tried \"" +
+        messages.problem("cannot find the DATA folder \"" + path + "\": " + errorClause(root.error) + "; also tried \"" +
                         alsoTried + "\" below Program Files (x86): " + errorClause(root.alsoTriedError) +
                         "; name it with --data-root or " + dataRootVariable);
     if (!batch && input.hasKeyboard()) {
-        console.say("\nPress any key to exit.");
-        console.flush();
+        messages.say("\nPress any key to exit.");
+        messages.flush();
         input.waitKey();
-        console.say("\n");
+        messages.say("\n");
     }
-    console.outputArrived();
+    messages.outputArrived();
     return 2;
 }
 
 // Help, the version or a usage error, before anything is opened or read:
 // the status to end with, or -1 for a run.
-int answerWithoutRun(ConsoleOutput& console, const Options& options) {
+int answerWithoutRun(Messages& messages, const Options& options) {
     switch (options.action) {
     case Options::Action::run: return -1;
-    case Options::Action::help: console.say(usageText(builtInDataRoot)); break;
-    case Options::Action::version: console.say("brannoway " + buildNumber() + "\n"); break;
+    case Options::Action::help: messages.say(usageText(builtInDataRoot)); break;
+    case Options::Action::version: messages.say("brannoway " + buildNumber() + "\n"); break;
     case Options::Action::usageError:
-        console.problem(options.problem);
-        if (!options.hint.empty()) console.problem(options.hint);
+        messages.problem(options.problem);
+        if (!options.hint.empty()) messages.problem(options.hint);
         return usageStatus;
     }
-    return console.outputArrived() ? 0 : 2;
+    return messages.outputArrived() ? 0 : 2;
 }
 
 // Exports every pair of the list file, each as soon as its line is read,
@@ -100,7 +100,7 @@ struct ListPass {
     bool listedAny = false;  // a line before the first empty one
 };
 
-ListPass exportListedFiles(ConsoleOutput& console, Exporter& exporter, TextStream& list) {
+ListPass exportListedFiles(Messages& messages, Exporter& exporter, TextStream& list) {
     ListPass pass;
     apstring line;
     apstring folder;
@@ -109,20 +109,20 @@ ListPass exportListedFiles(ConsoleOutput& console, Exporter& exporter, TextStrea
     for (ListReader::Line got; (got = reader.next(line)) != ListReader::Line::end;) {
         const std::string number = std::to_string(reader.lineNumber());
         if (got == ListReader::Line::notInEncoding) {
-            console.problem("line " + number + " of " + listFileName + ": not valid " + reader.markedEncoding() +
+            messages.problem("line " + number + " of " + listFileName + ": not valid " + reader.markedEncoding() +
                             ", the encoding its byte-order mark names; the line is skipped");
             pass.allExported = false;
             continue;
         }
         if (!hasSeparator(line)) {
-            console.problem("line " + number + " of " + listFileName + ": \"" + std::string(line.view()) +
+            messages.problem("line " + number + " of " + listFileName + ": \"" + std::string(line.view()) +
                             "\" has no space or tab; a folder and a name are split at the first space or tab");
         }
         splitListLine(line, folder, name);
         if (!exporter.exportFile(folder, name)) pass.allExported = false;
     }
     if (list.error() != 0 && !isMissingFile(list.error())) {
-        console.problem(std::string("cannot read \"") + listFileName + "\": " + errorText(list.error()));
+        messages.problem(std::string("cannot read \"") + listFileName + "\": " + errorText(list.error()));
         pass.allExported = false;
     }
     pass.listedAny = reader.lineNumber() > 0;
@@ -134,56 +134,56 @@ ListPass exportListedFiles(ConsoleOutput& console, Exporter& exporter, TextStrea
 // problem, and so is a list that names nothing (empty, or with an empty
 // first line): the run has nothing else to do. True when nothing was
 // listed.
-bool reportNothingListed(ConsoleOutput& console, const TextStream& list, bool batch, bool listedAny) {
+bool reportNothingListed(Messages& messages, const TextStream& list, bool batch, bool listedAny) {
     if (isMissingFile(list.error())) {
-        if (batch) console.problem(std::string("no ") + listFileName + " in the current folder; a batch run has nothing to export");
-        else console.problem(std::string("no ") + listFileName + " in the current folder; only typed files are exported");
+        if (batch) messages.problem(std::string("no ") + listFileName + " in the current folder; a batch run has nothing to export");
+        else messages.problem(std::string("no ") + listFileName + " in the current folder; only typed files are exported");
         return true;
     }
     if (listedAny) return false;
     // A list that could not be read is told already.
-    if (batch && list.error() == 0) console.problem(std::string(listFileName) + " lists nothing; a batch run has nothing to export");
+    if (batch && list.error() == 0) messages.problem(std::string(listFileName) + " lists nothing; a batch run has nothing to export");
     return true;
 }
 
 // A DATA folder that exists but is not the game's (its parent, a copy
 // without its DATA part) holds none of the listed files: each export says
 // only that its own input is missing, so the folder is named once more.
-void reportEveryInputMissing(ConsoleOutput& console, const Exporter& exporter, const DataRoot& root) {
+void reportEveryInputMissing(Messages& messages, const Exporter& exporter, const DataRoot& root) {
     const int count = exporter.exportCount();
     const std::string none =
         count == 1 ? std::string("the listed file is not") : "none of the " + std::to_string(count) + " listed files is";
-    console.problem(none + " below the DATA folder \"" + root.found.bytes() +
+    messages.problem(none + " below the DATA folder \"" + root.found.bytes() +
                     "\"; if it is the wrong folder, name the right one with --data-root or " + dataRootVariable);
 }
 
 // After a long run the problems have scrolled away: their count is said
 // last, where it is seen.
-void reportFailureCount(ConsoleOutput& console, const Exporter& exporter) {
+void reportFailureCount(Messages& messages, const Exporter& exporter) {
     if (exporter.failureCount() == 0) return;
     const int count = exporter.exportCount();
-    console.problem(std::to_string(exporter.failureCount()) + " of " + std::to_string(count) + " export" +
+    messages.problem(std::to_string(exporter.failureCount()) + " of " + std::to_string(count) + " export" +
                     (count == 1 ? "" : "s") + " failed (see above)");
 }
 
 // Exports the pairs typed at the console until a blank folder or name.
-bool exportTypedFiles(ConsoleOutput& console, ConsoleInput& input, Exporter& exporter) {
+bool exportTypedFiles(Messages& messages, DialogueInput& input, Exporter& exporter) {
     bool allExported = true;
     apstring folder;
     apstring name;
     for (;;) {
-        console.say("Enter blank field to exit\n");
-        console.say("Enter folder:\n>>");
-        console.flush();
+        messages.say("Enter blank field to exit\n");
+        messages.say("Enter folder:\n>>");
+        messages.flush();
         input.readTypedLine(folder);
         if (folder.length() == 0) break;
-        console.say("Enter name:\n>>");
-        console.flush();
+        messages.say("Enter name:\n>>");
+        messages.flush();
         input.readTypedLine(name);
         if (name.length() == 0) break;
         if (!exporter.exportFile(folder, name)) allExported = false;
     }
-    console.say("\n");
+    messages.say("\n");
     return allExported;
 }
 
@@ -191,53 +191,53 @@ bool exportTypedFiles(ConsoleOutput& console, ConsoleInput& input, Exporter& exp
 
 int main(int argc, char** argv) {
     guardStandardHandles();
-    ConsoleOutput console;
+    Messages messages;
     std::string environmentRoot;
     const bool environmentHasRoot = environmentValue(dataRootVariable, environmentRoot);
     const Options options =
         readOptions(programArguments(argc, argv), environmentHasRoot ? &environmentRoot : nullptr, builtInDataRoot);
-    if (const int status = answerWithoutRun(console, options); status >= 0) return status;
+    if (const int status = answerWithoutRun(messages, options); status >= 0) return status;
 
     // From here on, keys typed ahead wait for the read that takes them. A
     // batch run reads no key and leaves the terminal or console alone.
     Terminal terminal;
     Keyboard keyboard(terminal);
-    ConsoleInput input(keyboard, console);
+    DialogueInput input(keyboard, messages);
     if (!options.batch) keyboard.open();
     // Lends the terminal to the converter; a batch run lends nothing, and the
     // converter finds the terminal as the user left it.
     System system = options.batch ? System() : System(terminal);
     PathMap paths(system);  // the system's form of the game's paths, for the whole run
     const DataRoot root = findDataRoot(options, paths, system);
-    printBanner(console, root.shown);
-    if (root.error != 0) return stopForMissingDataRoot(console, input, root, options.batch);
+    printBanner(messages, root.shown);
+    if (root.error != 0) return stopForMissingDataRoot(messages, input, root, options.batch);
 
     const SystemPath listPath = paths.map(listFileName);
     TextStream list(listPath, system);  // open until the program ends
     ProtectedFiles protectedFiles(system);
     protectedFiles.add(list, listPath);
-    Exporter exporter(root.found, paths, console, protectedFiles, system);
-    const ListPass listPass = exportListedFiles(console, exporter, list);
+    Exporter exporter(root.found, paths, messages, protectedFiles, system);
+    const ListPass listPass = exportListedFiles(messages, exporter, list);
     bool allExported = listPass.allExported;
-    if (exporter.everyInputMissing()) reportEveryInputMissing(console, exporter, root);
-    const bool nothingListed = reportNothingListed(console, list, options.batch, listPass.listedAny);
+    if (exporter.everyInputMissing()) reportEveryInputMissing(messages, exporter, root);
+    const bool nothingListed = reportNothingListed(messages, list, options.batch, listPass.listedAny);
     if (options.batch) {  // ends after the list
         if (nothingListed) allExported = false;
-        reportFailureCount(console, exporter);
-        return allExported && console.outputArrived() ? 0 : 2;
+        reportFailureCount(messages, exporter);
+        return allExported && messages.outputArrived() ? 0 : 2;
     }
 
-    console.say("\nAny more files to process?\n  Spacebar - No\n  Backspace - Yes");
-    console.flush();
+    messages.say("\nAny more files to process?\n  Spacebar - No\n  Backspace - Yes");
+    messages.flush();
     const Key key = input.waitKeyIn(closingKeys);  // no more keys counts as Space
-    console.say("\n\n");
-    if (key == Key::character('\b') && !exportTypedFiles(console, input, exporter)) allExported = false;
+    messages.say("\n\n");
+    if (key == Key::character('\b') && !exportTypedFiles(messages, input, exporter)) allExported = false;
 
-    reportFailureCount(console, exporter);
-    console.say("Done!");
-    console.flush();
+    reportFailureCount(messages, exporter);
+    messages.say("Done!");
+    messages.flush();
     input.waitKey();
-    console.say("\n");
-    const bool outputArrived = console.outputArrived();
+    messages.say("\n");
+    const bool outputArrived = messages.outputArrived();
     return allExported && !input.standardInputFailed() && outputArrived ? 0 : 2;
 }

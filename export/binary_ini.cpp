@@ -7,7 +7,7 @@
 #include "system/process.h"
 #include "system/system.h"
 #include "text/apstring.h"
-#include "streams/console_output.h"
+#include "streams/messages.h"
 #include "system/files.h"
 #include "streams/textstream.h"
 
@@ -24,13 +24,13 @@ std::string hexCode(int code) {
 
 SystemPath convertedTextPath(const SystemPath& inputPath) { return inputPath + ".txt"; }
 
-bool convertBinaryIni(TextStream& input, SystemPath& inputPath, Problems& problems, ConsoleOutput& console,
+bool convertBinaryIni(TextStream& input, SystemPath& inputPath, Problems& problems, Messages& messages,
                       System& system) {
     input.close();
 
     // The converter's own output starts on a line of its own, after ours.
-    console.say("\n");
-    console.flush();
+    messages.say("\n");
+    messages.flush();
 
     // The converter could not write it, nor we remove an old one: nothing
     // is touched or run.

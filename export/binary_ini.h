@@ -4,7 +4,7 @@
 
 #include "system/system_path.h"
 
-class ConsoleOutput;
+class Messages;
 class System;
 class Problems;
 class TextStream;
@@ -19,5 +19,5 @@ SystemPath convertedTextPath(const SystemPath& inputPath);
 // input on the converted text; inputPath becomes that file's path. A failed
 // or missing converter is added to problems. The result tells whether the
 // converted text could be opened.
-bool convertBinaryIni(TextStream& input, SystemPath& inputPath, Problems& problems, ConsoleOutput& console,
+bool convertBinaryIni(TextStream& input, SystemPath& inputPath, Problems& problems, Messages& messages,
                       System& system);

@@ -4,7 +4,7 @@
 #include "export/nickname_scan.h"
 #include "export/output_place.h"
 #include "export/problems.h"
-#include "streams/console_output.h"
+#include "streams/messages.h"
 #include "system/path_map.h"
 #include "system/system.h"
 #include "streams/textstream.h"
@@ -80,9 +80,9 @@ bool ProtectedFiles::hold(const FileStatus& file, const SystemPath& openedAs) co
     return false;
 }
 
-Exporter::Exporter(const SystemPath& dataRoot, PathMap& paths, ConsoleOutput& console,
+Exporter::Exporter(const SystemPath& dataRoot, PathMap& paths, Messages& messages,
                    const ProtectedFiles& protectedFiles, System& system)
-    : dataRoot_(dataRoot), paths_(paths), console_(console), protectedFiles_(protectedFiles), system_(system) {}
+    : dataRoot_(dataRoot), paths_(paths), messages_(messages), protectedFiles_(protectedFiles), system_(system) {}
 
 // A refused output refuses only the writing: the input is opened, probed
 // and converted all the same, as for an output that cannot be created, so
@@ -124,10 +124,10 @@ ExportJob Exporter::jobFor(const apstring& folder, const apstring& name) const {
 
 // At a terminal the file being worked on shows while it is read.
 void Exporter::announce(const ExportJob& job) {
-    console_.say("Processing ");
-    console_.show(job.shownName);
-    console_.say("...");
-    console_.flushAtTerminal();
+    messages_.say("Processing ");
+    messages_.show(job.shownName);
+    messages_.say("...");
+    messages_.flushAtTerminal();
 }
 
 // Refused before anything is opened, created or emptied: an input that
@@ -274,7 +274,7 @@ bool Exporter::outputIsRead(const ExportJob& job, const TextStream& input) const
 }
 
 bool Exporter::convert(ExportJob& job, TextStream& input) {
-    const bool opened = convertBinaryIni(input, job.inputPath, job.problems, console_, system_);
+    const bool opened = convertBinaryIni(input, job.inputPath, job.problems, messages_, system_);
     // Only a link could make the converter's new file the output; a refused
     // output is not written anyway.
     FileId outputId;
@@ -296,9 +296,9 @@ void Exporter::closeAndClean(ExportJob& job, TextStream& input, TextWriter& outp
 
 // Ends the console line of the export and reports what went wrong in it.
 bool Exporter::finish(const ExportJob& job) {
-    console_.say("Done!\n");
-    console_.flush();
-    job.problems.print(console_);
+    messages_.say("Done!\n");
+    messages_.flush();
+    job.problems.print(messages_);
     ++exportCount_;
     if (job.problems.any()) ++failureCount_;
     return !job.problems.any();

@@ -10,7 +10,7 @@
 #include "system/files.h"
 #include "system/system_path.h"
 
-class ConsoleOutput;
+class Messages;
 class PathMap;
 class System;
 class TextStream;
@@ -53,7 +53,7 @@ public:
     // below it are matched as paths.below() matches them. Files are opened,
     // read, written, closed and removed, and the converter run, through
     // system.
-    Exporter(const SystemPath& dataRoot, PathMap& paths, ConsoleOutput& console,
+    Exporter(const SystemPath& dataRoot, PathMap& paths, Messages& messages,
              const ProtectedFiles& protectedFiles, System& system);
 
     // Exports one file. The console shows "Processing <name>.ini..." and
@@ -111,7 +111,7 @@ private:
 
     SystemPath dataRoot_;
     PathMap& paths_;
-    ConsoleOutput& console_;
+    Messages& messages_;
     const ProtectedFiles& protectedFiles_;
     System& system_;
     int exportCount_ = 0;

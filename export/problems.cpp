@@ -1,7 +1,7 @@
 #include "export/problems.h"
 
 #include "text/apstring.h"
-#include "streams/console_output.h"
+#include "streams/messages.h"
 #include "system/system_path.h"
 
 void Problems::add(const char* what, const apstring& path, const std::string& reason) {
@@ -13,7 +13,7 @@ void Problems::add(const char* what, const apstring& path, const std::string& re
     lines_ += problemLine(message);
 }
 
-void Problems::print(ConsoleOutput& console) const { console.problemLines(lines_); }
+void Problems::print(Messages& messages) const { messages.problemLines(lines_); }
 
 void Problems::add(const char* what, const SystemPath& path, const std::string& reason) {
     add(what, path.shown(), reason);

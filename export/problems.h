@@ -5,7 +5,7 @@
 #include <string>
 
 class apstring;
-class ConsoleOutput;
+class Messages;
 class SystemPath;
 
 class Problems {
@@ -14,7 +14,7 @@ public:
     void add(const char* what, const apstring& path, const std::string& reason);
     void add(const char* what, const SystemPath& path, const std::string& reason);
     bool any() const { return !lines_.empty(); }
-    void print(ConsoleOutput& console) const;
+    void print(Messages& messages) const;
 
 private:
     std::string lines_;

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "export/exporter.h"
-#include "streams/console_output.h"
+#include "streams/messages.h"
 #include "system/system.h"
 #include "text/apstring.h"
 #include "system/path_map.h"
@@ -63,11 +63,11 @@ std::string reasonForMissing(const char* path) {
 }
 
 Export runExport(const char* folder, const char* name, System& system) {
-    ConsoleOutput console = ConsoleOutput::capturing();
+    Messages messages = Messages::capturing();
     const ProtectedFiles none(system);
     PathMap paths(system);
     // The game folder sits below the scratch directory.
-    Exporter exporter(paths.map("data\\"), paths, console, none, system);
+    Exporter exporter(paths.map("data\\"), paths, messages, none, system);
     const bool ok = exporter.exportFile(folder, name);
-    return {ok, console.out(), console.err()};
+    return {ok, messages.out(), messages.err()};
 }

@@ -92,7 +92,7 @@ def test_the_scan_finds_the_messages():
     # Guards the test itself: a scan that finds nothing would pass anything.
     wheres = {where.split(":")[0] for where, _, _ in messages_in_code()}
     assert {"export/exporter.cpp", "export/binary_ini.cpp", "app/main.cpp", "app/options.cpp",
-            "app/console/console.cpp", "text/apstring.cpp"} <= wheres
+            "app/console/dialogue_input.cpp", "text/apstring.cpp"} <= wheres
 
 
 def test_every_message_of_the_code_is_in_diagnostics():

@@ -12,7 +12,7 @@
 #include "test_support.h"
 #include "system/files.h"
 #include "text/apstring.h"
-#include "streams/console_output.h"
+#include "streams/messages.h"
 #include "system/path_map.h"
 #include "system/system.h"
 #include "streams/textstream.h"
@@ -209,10 +209,10 @@ TEST(ExportFile, EveryInputMissingOnlyWhenNoExportFoundItsInput) {
         writeBytes("data/Sub/items.ini", "[Item]\nnickname = a\n");
         writeBytes("data/Sub/nowhere/items.ini", "[Item]\nnickname = a\n");
         System& system = theSystem();
-        ConsoleOutput console = ConsoleOutput::capturing();
+        Messages messages = Messages::capturing();
         const ProtectedFiles none(system);
         PathMap paths(system);
-        Exporter exporter(paths.map("data\\"), paths, console, none, system);
+        Exporter exporter(paths.map("data\\"), paths, messages, none, system);
         for (const char* name : c.names) exporter.exportFile("Sub", name);
         EXPECT_EQ(exporter.everyInputMissing(), c.everyInputMissing) << c.label;
     }

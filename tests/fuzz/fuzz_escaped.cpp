@@ -10,7 +10,7 @@
 
 #include "fuzz_support.h"
 #include "text/apstring.h"
-#include "streams/console_output.h"
+#include "streams/messages.h"
 #include "text/escaped.h"
 
 namespace {
@@ -109,12 +109,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!control) FUZZ_CHECK(escaped == text);
 
     FUZZ_CHECK(problemLine(text) == "brannoway: " + expected + "\n");
-    ConsoleOutput console = ConsoleOutput::capturing();
+    Messages messages = Messages::capturing();
     apstring name;
     name.appendChars(text);
-    console.show(name);
-    console.problem(text);
-    FUZZ_CHECK(console.out() == expected);
-    FUZZ_CHECK(console.err() == "brannoway: " + expected + "\n");
+    messages.show(name);
+    messages.problem(text);
+    FUZZ_CHECK(messages.out() == expected);
+    FUZZ_CHECK(messages.err() == "brannoway: " + expected + "\n");
     return 0;
 }

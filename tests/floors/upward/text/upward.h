@@ -1,5 +1,5 @@
 #pragma once
 // Reaches up two floors: must be refused.
-#include "app/console/console.h"
+#include "app/console/dialogue_input.h"
 // The strings below the system layer: refused too.
 #include "system/files.h"

@@ -1,5 +1,5 @@
 // In a folder below its floor, including its own floor and those below: allowed.
-#include "app/console/console.h"
+#include "app/console/dialogue_input.h"
 #include "text/apstring.h"
 #include "../options.h"
 #include <sys/stat.h>

@@ -17,17 +17,17 @@ class apstring;
 // terminal.
 std::string problemLine(std::string_view message);
 
-class ConsoleOutput {
+class Messages {
 public:
     // On the process's standard output and standard error.
-    ConsoleOutput();
+    Messages();
     // Into strings, read back through out() and err().
-    static ConsoleOutput capturing();
+    static Messages capturing();
 
-    ConsoleOutput(const ConsoleOutput&) = delete;
-    ConsoleOutput& operator=(const ConsoleOutput&) = delete;
-    ConsoleOutput(ConsoleOutput&&) = default;
-    ConsoleOutput& operator=(ConsoleOutput&&) = delete;
+    Messages(const Messages&) = delete;
+    Messages& operator=(const Messages&) = delete;
+    Messages(Messages&&) = default;
+    Messages& operator=(Messages&&) = delete;
 
     // Dialogue text, as it stands.
     void say(std::string_view text);
@@ -56,7 +56,7 @@ public:
     const std::string& err() const { return err_; }
 
 private:
-    explicit ConsoleOutput(bool capture);
+    explicit Messages(bool capture);
     // Keeps the reason of the first write to standard output that failed.
     void noteOutputError();
 

@@ -1,4 +1,4 @@
-#include "streams/console_output.h"
+#include "streams/messages.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -16,14 +16,14 @@ std::string problemLine(std::string_view message) {
     return line;
 }
 
-ConsoleOutput::ConsoleOutput() : ConsoleOutput(false) {}
+Messages::Messages() : Messages(false) {}
 
-ConsoleOutput::ConsoleOutput(bool capture)
+Messages::Messages(bool capture)
     : capture_(capture), outputIsTerminal_(!capture && standardOutputIsTerminal()) {}
 
-ConsoleOutput ConsoleOutput::capturing() { return ConsoleOutput(true); }
+Messages Messages::capturing() { return Messages(true); }
 
-void ConsoleOutput::say(std::string_view text) {
+void Messages::say(std::string_view text) {
     if (capture_) {
         out_ += text;
         return;
@@ -32,7 +32,7 @@ void ConsoleOutput::say(std::string_view text) {
     noteOutputError();
 }
 
-void ConsoleOutput::show(const apstring& name) {
+void Messages::show(const apstring& name) {
     const std::string_view text = name.view();
     std::string escaped;
     if (holdsControlCharacter(text)) appendEscaped(escaped, text);
@@ -45,21 +45,21 @@ void ConsoleOutput::show(const apstring& name) {
     noteOutputError();
 }
 
-void ConsoleOutput::flush() {
+void Messages::flush() {
     if (capture_) return;
     std::fflush(stdout);
     noteOutputError();
 }
 
-void ConsoleOutput::flushAtTerminal() {
+void Messages::flushAtTerminal() {
     if (!outputIsTerminal_) return;
     std::fflush(stdout);
     noteOutputError();
 }
 
-void ConsoleOutput::problem(std::string_view message) { problemLines(problemLine(message)); }
+void Messages::problem(std::string_view message) { problemLines(problemLine(message)); }
 
-void ConsoleOutput::problemLines(const std::string& lines) {
+void Messages::problemLines(const std::string& lines) {
     if (lines.empty()) return;
     if (capture_) {
         err_ += lines;
@@ -74,11 +74,11 @@ void ConsoleOutput::problemLines(const std::string& lines) {
 // The stream keeps only a flag once a write has failed; the reason is
 // taken while errno still holds it, since the failing write may come long
 // before the end (a full buffer put out in the middle of a run).
-void ConsoleOutput::noteOutputError() {
+void Messages::noteOutputError() {
     if (outputError_ == 0 && std::ferror(stdout) != 0) outputError_ = errno != 0 ? errno : EIO;
 }
 
-bool ConsoleOutput::outputArrived() {
+bool Messages::outputArrived() {
     if (capture_) return true;
     errno = 0;
     std::fflush(stdout);

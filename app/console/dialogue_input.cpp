@@ -1,10 +1,10 @@
-#include "app/console/console.h"
+#include "app/console/dialogue_input.h"
 
 #include <string>
 
 #include "app/console/keyboard.h"
 #include "text/apstring.h"
-#include "streams/console_output.h"
+#include "streams/messages.h"
 #include "system/files.h"
 
 namespace {
@@ -14,14 +14,14 @@ constexpr char prompt[] = ">>";
 
 }  // namespace
 
-bool ConsoleInput::hasKeyboard() { return keyboard_.present(); }
+bool DialogueInput::hasKeyboard() { return keyboard_.present(); }
 
-bool ConsoleInput::standardInputFailed() {
+bool DialogueInput::standardInputFailed() {
     const int error = keyboard_.readError();
     if (error == 0) return false;
     if (!failureReported_) {
         failureReported_ = true;
-        console_.problem("cannot read standard input: " + errorText(error));
+        messages_.problem("cannot read standard input: " + errorText(error));
     }
     return true;
 }
@@ -30,7 +30,7 @@ bool ConsoleInput::standardInputFailed() {
 // reads them: a two-code key gives its prefix and then its second code.
 // The prefix, 0 or 224, is never a key waited for, so a two-code key counts
 // as its second code.
-Key ConsoleInput::waitKey() {
+Key DialogueInput::waitKey() {
     for (;;) {
         Key key = keyboard_.readKey();
         if (key == Key::noMoreKeys) {
@@ -42,7 +42,7 @@ Key ConsoleInput::waitKey() {
     }
 }
 
-Key ConsoleInput::waitKeyIn(const char* keys) {
+Key DialogueInput::waitKeyIn(const char* keys) {
     for (;;) {
         const Key key = waitKey();
         if (key == Key::noMoreKeys) return key;
@@ -51,7 +51,7 @@ Key ConsoleInput::waitKeyIn(const char* keys) {
     }
 }
 
-void ConsoleInput::readTypedLine(apstring& value) {
+void DialogueInput::readTypedLine(apstring& value) {
     keyboard_.readTypedLine(value, prompt);
     standardInputFailed();
 }

@@ -6,12 +6,12 @@
 #include "app/console/key.h"
 
 class apstring;
-class ConsoleOutput;
+class Messages;
 class Keyboard;
 
-class ConsoleInput {
+class DialogueInput {
 public:
-    ConsoleInput(Keyboard& keyboard, ConsoleOutput& console) : keyboard_(keyboard), console_(console) {}
+    DialogueInput(Keyboard& keyboard, Messages& messages) : keyboard_(keyboard), messages_(messages) {}
 
     // Whether keys come from a terminal's keyboard rather than from
     // standard input.
@@ -38,6 +38,6 @@ public:
 
 private:
     Keyboard& keyboard_;
-    ConsoleOutput& console_;
+    Messages& messages_;
     bool failureReported_ = false;
 };
