@@ -9,41 +9,13 @@
 #include "text/apstring.h"
 #include "system/files.h"
 #include "system/system_path.h"
+#include "export/output_guard.h"
 
 class Messages;
 class PathMap;
 class System;
 class TextStream;
 class TextWriter;
-
-// The files the run reads for its whole length, which no export may write
-// over: each by the identity of the file opened and by its name, since a
-// name may come to stand for another file meanwhile (an editor saves by
-// writing a new file and renaming it over the old); and standard input,
-// when it is a file.
-class ProtectedFiles {
-public:
-    // Standard input, when it is a file, is protected from the start.
-    explicit ProtectedFiles(System& system);
-    void add(const TextStream& stream, const SystemPath& name);
-    // Whether file, opened by the name openedAs in the current folder
-    // without following a link, is one of them. A file with one name is
-    // not what another name, which is no link, leads to: where the names
-    // are told apart without looking, that look is spared. file.links is
-    // 0 when the count is not known.
-    bool hold(const FileStatus& file, const SystemPath& openedAs) const;
-
-private:
-    // A protected name, and whether it was a link when the run began (a
-    // link's target may be saved again under a name of its own).
-    struct Name {
-        SystemPath path;
-        bool mayBeLink;
-    };
-    System& system_;
-    std::vector<FileId> opened_;
-    std::vector<Name> names_;
-};
 
 struct ExportJob;  // the paths of one export and what became of it
 

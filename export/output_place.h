@@ -1,8 +1,9 @@
 #pragma once
 // Where an export may write: the policy that keeps outputs in the current
-// folder and off devices, one implementation per platform
-// (output_place_posix.cpp, output_place_win32.cpp), apart from the file
-// primitives it looks with.
+// folder and off devices, and the names told apart without looking, one
+// implementation per platform (output_place_posix.cpp,
+// output_place_win32.cpp), apart from the file primitives it looks with.
+// The platform part of the output's guard (output_guard.h).
 
 #include "system/system_path.h"
 
@@ -34,3 +35,11 @@ bool isLinkToNothing(const SystemPath& path);
 // True when the last part of path is a name the system takes for a device,
 // by the same rule as for outputs; never on POSIX.
 bool namesDevice(const SystemPath& path);
+
+// True when a and b, two names in the current folder, are told apart by
+// name alone: then a file with one name (one hard link) that one of them
+// opens without following a link is not the file the other names, unless
+// the other is a symbolic link. Names that a folder ignoring case could
+// take for one are never told apart, nor, on Windows, are any two (short
+// names, trailing dots).
+bool namesToldApartByName(const SystemPath& a, const SystemPath& b);

@@ -1,5 +1,6 @@
 #include "export/output_place.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -8,6 +9,7 @@
 #include <utility>
 
 #include "system/files.h"
+#include "text/case_fold.h"
 
 namespace {
 
@@ -97,3 +99,16 @@ bool isLinkToNothing(const SystemPath&) { return false; }
 
 // Every name is a file's: devices have paths of their own under /dev.
 bool namesDevice(const SystemPath&) { return false; }
+
+// A folder may fold case (a case-insensitive mount, a casefold folder),
+// by ASCII's rules or by Unicode's: names that differ only in ASCII case,
+// or hold any other byte, may be one name there.
+bool namesToldApartByName(const SystemPath& a, const SystemPath& b) {
+    const std::string& left = a.bytes();
+    const std::string& right = b.bytes();
+    const auto plainAscii = [](const std::string& name) {
+        return std::none_of(name.begin(), name.end(),
+                            [](char c) { return c == '/' || c == '\0' || static_cast<unsigned char>(c) >= 0x80; });
+    };
+    return plainAscii(left) && plainAscii(right) && foldedCase(left) != foldedCase(right);
+}

@@ -109,3 +109,7 @@ bool namesDevice(const SystemPath& path) {
     const std::size_t separator = text.find_last_of("\\/");
     return isDeviceName(separator == std::string::npos ? text : text.substr(separator + 1));
 }
+
+// Short names ("FILELI~1.TXT"), trailing dots and spaces and streams give
+// one file many spellings: no two names are told apart without looking.
+bool namesToldApartByName(const SystemPath&, const SystemPath&) { return false; }

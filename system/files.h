@@ -83,14 +83,6 @@ inline int identityOf(FileHandle file, FileId& id) {
 // link (on Windows, no reparse point).
 bool mayBeLink(const SystemPath& path);
 
-// True when a and b, two names in the current folder, are told apart by
-// name alone: then a file with one name (one hard link) that one of them
-// opens without following a link is not the file the other names, unless
-// the other is a symbolic link. Names that a folder ignoring case could
-// take for one are never told apart, nor, on Windows, are any two (short
-// names, trailing dots).
-bool namesToldApartByName(const SystemPath& a, const SystemPath& b);
-
 // 0, or the system's "too long" error when path is longer than the system
 // (and the programs it runs) take.
 int checkPathLength(const SystemPath& path);

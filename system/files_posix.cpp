@@ -1,6 +1,5 @@
 #include "system/files.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -12,7 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "text/case_fold.h"
 #include "system/caught_signals_posix.h"
 
 namespace {
@@ -166,19 +164,6 @@ int statusOf(FileHandle file, FileStatus& fileStatus) {
 bool mayBeLink(const SystemPath& path) {
     struct stat status {};
     return refusal(path) != 0 || ::lstat(path.c_str(), &status) != 0 || S_ISLNK(status.st_mode);
-}
-
-// A folder may fold case (a case-insensitive mount, a casefold folder),
-// by ASCII's rules or by Unicode's: names that differ only in ASCII case,
-// or hold any other byte, may be one name there.
-bool namesToldApartByName(const SystemPath& a, const SystemPath& b) {
-    const std::string& left = a.bytes();
-    const std::string& right = b.bytes();
-    const auto plainAscii = [](const std::string& name) {
-        return std::none_of(name.begin(), name.end(),
-                            [](char c) { return c == '/' || c == '\0' || static_cast<unsigned char>(c) >= 0x80; });
-    };
-    return plainAscii(left) && plainAscii(right) && foldedCase(left) != foldedCase(right);
 }
 
 int identityOfPath(const SystemPath& path, FileId& id) {

@@ -179,10 +179,6 @@ bool mayBeLink(const SystemPath& path) {
     return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
-// Short names ("FILELI~1.TXT"), trailing dots and spaces and streams give
-// one file many spellings: no two names are told apart without looking.
-bool namesToldApartByName(const SystemPath&, const SystemPath&) { return false; }
-
 int identityOfPath(const SystemPath& path, FileId& id) {
     FileHandle file;
     // No access asked: only the file's information is read. The flag lets

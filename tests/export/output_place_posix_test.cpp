@@ -1,11 +1,13 @@
 // Where an output may be written on Linux: absolute paths, symbolic links
-// followed to where they lead, and files that are no regular files.
+// followed to where they lead, and files that are no regular files; and
+// which names are told apart without looking.
 
 #include <filesystem>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include "export/output_place.h"
 #include "output_place_cases.h"
 #include "test_support.h"
 
@@ -48,3 +50,30 @@ TEST(PlaceOfOutput, PosixCases) {
 }
 
 }  // namespace
+
+// Two names in one folder are told apart without looking only where no
+// folder could take them for one: they differ beyond ASCII case, and hold
+// no folder step and no byte a Unicode case fold could change.
+TEST(NamesNeverMeet, OnlyNamesNoFolderCouldFoldTogether) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool neverMeet;
+    };
+    const Case cases[] = {
+        {"filelist.txt", "items.txt", true},
+        {"filelist.txt", "filelist.txt", false},
+        {"filelist.txt", "FileList.TXT", false},
+        {"Zones.txt", "zones.txt", false},  // the ends of the range that folds
+        {"Azur.txt", "azur.txt", false},
+        {"@.txt", "`.txt", true},  // one below 'A' and 'a': no case of each other
+        {"[.txt", "{.txt", true},  // one above 'Z' and 'z'
+        {"filelist.txt", "fileli\xC5\xBFt.txt", false},  // a long s folds to 's'
+        {"filelist.txt", "sub/filelist.txt", false},
+        {"a.txt", "a.tx", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(namesToldApartByName(SystemPath(c.a), SystemPath(c.b)), c.neverMeet) << c.a << " / " << c.b;
+        EXPECT_EQ(namesToldApartByName(SystemPath(c.b), SystemPath(c.a)), c.neverMeet) << c.b << " / " << c.a;
+    }
+}

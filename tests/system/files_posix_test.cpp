@@ -46,30 +46,3 @@ TEST(CheckPathLength, PathMaxItselfIsTooLong) {
     EXPECT_EQ(checkPathLength(pathOf(PATH_MAX - 1)), 0);
     EXPECT_EQ(checkPathLength(pathOf(PATH_MAX)), ENAMETOOLONG);
 }
-
-// Two names in one folder are told apart without looking only where no
-// folder could take them for one: they differ beyond ASCII case, and hold
-// no folder step and no byte a Unicode case fold could change.
-TEST(NamesNeverMeet, OnlyNamesNoFolderCouldFoldTogether) {
-    struct Case {
-        const char* a;
-        const char* b;
-        bool neverMeet;
-    };
-    const Case cases[] = {
-        {"filelist.txt", "items.txt", true},
-        {"filelist.txt", "filelist.txt", false},
-        {"filelist.txt", "FileList.TXT", false},
-        {"Zones.txt", "zones.txt", false},  // the ends of the range that folds
-        {"Azur.txt", "azur.txt", false},
-        {"@.txt", "`.txt", true},  // one below 'A' and 'a': no case of each other
-        {"[.txt", "{.txt", true},  // one above 'Z' and 'z'
-        {"filelist.txt", "fileli\xC5\xBFt.txt", false},  // a long s folds to 's'
-        {"filelist.txt", "sub/filelist.txt", false},
-        {"a.txt", "a.tx", true},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(namesToldApartByName(SystemPath(c.a), SystemPath(c.b)), c.neverMeet) << c.a << " / " << c.b;
-        EXPECT_EQ(namesToldApartByName(SystemPath(c.b), SystemPath(c.a)), c.neverMeet) << c.b << " / " << c.a;
-    }
-}
