@@ -2,7 +2,6 @@
 
 #include "export/binary_ini.h"
 #include "export/nickname_scan.h"
-#include "export/output_guard.h"
 #include "export/output_place.h"
 #include "export/problems.h"
 #include "streams/messages.h"
@@ -29,7 +28,7 @@ struct ExportJob {
 
 Exporter::Exporter(const SystemPath& dataRoot, PathMap& paths, Messages& messages,
                    const ProtectedFiles& protectedFiles, System& system)
-    : dataRoot_(dataRoot), paths_(paths), messages_(messages), protectedFiles_(protectedFiles), system_(system) {}
+    : dataRoot_(dataRoot), paths_(paths), messages_(messages), guard_(protectedFiles, system), system_(system) {}
 
 // A refused output refuses only the writing: the input is opened, probed
 // and converted all the same, as for an output that cannot be created, so
@@ -40,9 +39,9 @@ bool Exporter::exportFile(const apstring& folder, const apstring& name) {
     if (refusedBeforeOpening(job)) return finish(job);
 
     TextStream input(job.inputPath, system_);
-    openInput(job, input);
+    retryInputIgnoringCase(job, input);
     FileHandle outputFile = noFile;
-    if (!job.outputRefused) job.outputRefused = !createOutput(job, input, outputFile);
+    if (!job.outputRefused) openOutput(job, input, outputFile);
     if (!job.opened) reportUnopenedInput(job);
     TextWriter output = job.outputRefused ? TextWriter(noFile, system_)  // writes nothing, closes nothing
                         : outputFile != noFile ? TextWriter(outputFile, system_)
@@ -51,7 +50,7 @@ bool Exporter::exportFile(const apstring& folder, const apstring& name) {
     if (!job.outputRefused && !job.created) job.problems.add("cannot create", job.outputName, errorText(output.error()));
 
     const bool binary = probe(input);
-    if (binary && convertedTextIsOutput(job)) refuseOpenedOutput(job, output);
+    if (binary) refuseOutputThatIsConvertedText(job, output);
     emptyOutput(job, output);
     if (binary) job.opened = convert(job, input);
     if (!job.outputRefused) scan(job, input, output);
@@ -84,18 +83,14 @@ void Exporter::announce(const ExportJob& job) {
 bool Exporter::refusedBeforeOpening(ExportJob& job) {
     const bool inputRefused = namesDevice(job.inputPath);
     if (inputRefused) job.problems.add("will not read", job.inputPath, "it names a device");
-    if (openTellsPlace(job.outputPath)) return inputRefused;
-    if (const char* refusal = refusalOfPlace(job.outputPath)) {
-        job.problems.add("will not write", job.outputName, refusal);
-        job.outputRefused = true;
-    }
+    if (const char* refusal = guard_.refusalBeforeOpening(job.outputPath)) refuseOutput(job, refusal);
     return inputRefused;
 }
 
 // The names as written first: they are what the game's own lists hold,
 // and an exact match wins anyway. Only when they name nothing are they
 // looked up as the system of the game would (ignoring case on Linux).
-void Exporter::openInput(ExportJob& job, TextStream& input) {
+void Exporter::retryInputIgnoringCase(ExportJob& job, TextStream& input) {
     int unreadFolder = 0;  // a folder on the way that could not be looked into
     // A path found as a folder read earlier in the run spelled it that is
     // gone was renamed since: it is looked up once more, every folder read
@@ -119,54 +114,16 @@ void Exporter::reportUnopenedInput(ExportJob& job) {
     if (isMissingFile(job.openError)) ++missingInputCount_;
 }
 
-// The output is opened before anything of the input is known, whether or
-// not the input could be opened. A file made new cannot be one the run
-// reads. One that exists is opened as it is and told by what it is once
-// open; it is emptied only after the probe, once the converter is known
-// not to write into it. output is the file opened, or noFile when the
-// output is to be created by its name.
-bool Exporter::createOutput(ExportJob& job, const TextStream& input, FileHandle& output) {
-    output = noFile;
-    const int existingError = system_.openExistingForWriting(job.outputPath, output);
-    if (existingError == 0) return openedOutputMayBeWritten(job, input, output);
-    if (isMissingFile(existingError) && !isExistingFile(system_.createNewFile(job.outputPath, output)))
-        return true;  // made new, or creating it by name says why not
-    return outputMayBeWrittenByName(job, input);
-}
-
-// No regular file, or a file the run reads, is refused untouched.
-bool Exporter::openedOutputMayBeWritten(ExportJob& job, const TextStream& input, FileHandle& output) {
-    FileStatus status;
-    if (system_.statusOf(output, status) != 0) {
-        system_.closeFile(output);
-        output = noFile;
-        return outputMayBeWrittenByName(job, input);
-    }
-    const char* refusal = nullptr;
-    if (!status.regular) refusal = notRegularRefusal;
-    else if (protectedFiles_.hold(status, job.outputPath) || isOpenIn(input, status.id)) refusal = readRefusal;
-    if (refusal != nullptr) {
-        system_.closeFile(output);
-        output = noFile;
-        job.problems.add("will not write", job.outputName, refusal);
-        return false;
-    }
+// Opened before anything of the input is known, whether or not the input
+// could be opened (output_guard.cpp says how). One opened as it is is
+// emptied only after the probe.
+void Exporter::openOutput(ExportJob& job, const TextStream& input, FileHandle& output) {
+    const OutputOpening opening = guard_.open(job.outputPath, job.inputPath, input);
+    output = opening.file;
+    if (opening.way == OutputOpening::Way::refused) refuseOutput(job, opening.refusal);
+    if (opening.way != OutputOpening::Way::asItIs) return;
     job.openedAsItIs = true;
-    job.existingOutput = status;
-    return true;
-}
-
-// An output the open could not take as it was: a link (which POSIX opens
-// only by following it), a link that leads nowhere (which Wine shows as a
-// taken name that opens nothing), or a name that is no regular file. It is
-// placed and checked where its name leads, and created by that name.
-bool Exporter::outputMayBeWrittenByName(ExportJob& job, const TextStream& input) {
-    const char* refusal = openTellsPlace(job.outputPath) ? refusalOfPlace(job.outputPath) : nullptr;
-    if (refusal == nullptr && isLinkToNothing(job.outputPath)) refusal = outsideRefusal;
-    if (refusal == nullptr && outputIsRead(job, input)) refusal = readRefusal;
-    if (refusal == nullptr) return true;
-    job.problems.add("will not write", job.outputName, refusal);
-    return false;
+    job.existingOutput = opening.existing;
 }
 
 bool Exporter::probe(TextStream& input) {
@@ -177,20 +134,14 @@ bool Exporter::probe(TextStream& input) {
     return probe == "BINI";
 }
 
-// The converter's text is looked for where it will write it. An output
-// created by its name was checked for it then; one made new is no file the
-// converter could write yet, and the check after converting finds a link
-// made to it.
-bool Exporter::convertedTextIsOutput(const ExportJob& job) const {
-    return job.openedAsItIs && pathIs(system_, convertedTextPath(job.inputPath), job.existingOutput.id);
-}
-
 // Closed as it was, unwritten: an old converted text is removed before the
 // converter runs, so the converter writes a new file and never this one.
-void Exporter::refuseOpenedOutput(ExportJob& job, TextWriter& output) {
+void Exporter::refuseOutputThatIsConvertedText(ExportJob& job, TextWriter& output) {
+    if (!job.openedAsItIs) return;
+    const char* refusal = guard_.refusalOfConvertedText(job.existingOutput.id, job.inputPath);
+    if (refusal == nullptr) return;
     output.close();
-    job.problems.add("will not write", job.outputName, readRefusal);
-    job.outputRefused = true;
+    refuseOutput(job, refusal);
     job.openedAsItIs = false;
     job.created = false;
 }
@@ -208,28 +159,15 @@ void Exporter::scan(ExportJob& job, TextStream& input, TextWriter& output) {
     if (job.opened && input.error() != 0) job.problems.add("cannot read", job.inputPath, errorText(input.error()));
 }
 
-// Whether the existing output is a file this export or the run reads: a
-// protected file, the input, or the input's converted text. Told by
-// identity, so that no other name or link for them slips through. The
-// converted text is looked for where the converter will write it, and the
-// text it writes is checked again once it is open.
-bool Exporter::outputIsRead(const ExportJob& job, const TextStream& input) const {
-    FileStatus output;  // how many names lead to it is not known
-    if (system_.identityOfPath(job.outputPath, output.id) != 0) return false;  // not there: nothing to lose
-    return protectedFiles_.hold(output, job.outputPath) || isOpenIn(input, output.id) ||
-           pathIs(system_, convertedTextPath(job.inputPath), output.id);
-}
-
 bool Exporter::convert(ExportJob& job, TextStream& input) {
     const bool opened = convertBinaryIni(input, job.inputPath, job.problems, messages_, system_);
-    // Only a link could make the converter's new file the output; a refused
-    // output is not written anyway.
-    FileId outputId;
-    if (opened && !job.outputRefused && system_.identityOfPath(job.outputPath, outputId) == 0 &&
-        isOpenIn(input, outputId)) {
-        job.problems.add("will not write", job.outputName, readRefusal);
-        input.close();
-    }
+    // A refused output is not written anyway. One that is the converted
+    // text is not read: the scan finds the input closed.
+    if (opened && !job.outputRefused)
+        if (const char* refusal = guard_.refusalAfterConverting(job.outputPath, input)) {
+            job.problems.add("will not write", job.outputName, refusal);
+            input.close();
+        }
     return opened;
 }
 
@@ -249,4 +187,9 @@ bool Exporter::finish(const ExportJob& job) {
     ++exportCount_;
     if (job.problems.any()) ++failureCount_;
     return !job.problems.any();
+}
+
+void Exporter::refuseOutput(ExportJob& job, const char* refusal) {
+    job.problems.add("will not write", job.outputName, refusal);
+    job.outputRefused = true;
 }

@@ -49,25 +49,24 @@ private:
     ExportJob jobFor(const apstring& folder, const apstring& name) const;
     void announce(const ExportJob& job);
     // True when the input names a device: the export goes no further. An
-    // output that its name places where no export writes is marked
-    // refused in job.
+    // output that the guard refuses by its name is marked refused in job.
     bool refusedBeforeOpening(ExportJob& job);
-    // Opens the input, retrying a missing one with its names looked up
+    // Retries an input that was not there with its names looked up
     // ignoring case; says in job whether it opened, and why not.
-    void openInput(ExportJob& job, TextStream& input);
+    void retryInputIgnoringCase(ExportJob& job, TextStream& input);
     // Says why the input could not be opened.
     void reportUnopenedInput(ExportJob& job);
-    // Opens the output, creating it or taking an existing one as it is;
-    // false when it is refused.
-    bool createOutput(ExportJob& job, const TextStream& input, FileHandle& output);
+    // The output's open, as the guard makes it: output is the file opened,
+    // or noFile when the output is to be created by its name or refused
+    // (then marked refused in job).
+    void openOutput(ExportJob& job, const TextStream& input, FileHandle& output);
     // Reads the first four non-whitespace characters: true for a binary
     // file, which goes through the converter; the scan of a text file
     // starts behind them.
     static bool probe(TextStream& input);
-    // Whether the existing output is the converter's text (a link makes
-    // them one file): it is then refused, closed untouched.
-    bool convertedTextIsOutput(const ExportJob& job) const;
-    void refuseOpenedOutput(ExportJob& job, TextWriter& output);
+    // For a binary input: an output opened as it is that is the
+    // converter's text is refused, closed untouched.
+    void refuseOutputThatIsConvertedText(ExportJob& job, TextWriter& output);
     // Empties an existing output opened as it was.
     void emptyOutput(ExportJob& job, TextWriter& output);
     // The converter's text in place of the binary file; false when it
@@ -77,14 +76,13 @@ private:
     void closeAndClean(ExportJob& job, TextStream& input, TextWriter& output);
     bool finish(const ExportJob& job);
 
-    bool openedOutputMayBeWritten(ExportJob& job, const TextStream& input, FileHandle& output);
-    bool outputMayBeWrittenByName(ExportJob& job, const TextStream& input);
-    bool outputIsRead(const ExportJob& job, const TextStream& input) const;
+    // Says why the output is not to be written at all, and marks it so.
+    static void refuseOutput(ExportJob& job, const char* refusal);
 
     SystemPath dataRoot_;
     PathMap& paths_;
     Messages& messages_;
-    const ProtectedFiles& protectedFiles_;
+    OutputGuard guard_;
     System& system_;
     int exportCount_ = 0;
     int failureCount_ = 0;

@@ -2,12 +2,15 @@
 
 #include "export/output_guard.h"
 
+#include "export/binary_ini.h"
 #include "export/output_place.h"
 #include "streams/textstream.h"
 #include "system/system.h"
 
-const char outsideRefusal[] = "it is outside the current folder";
-const char notRegularRefusal[] = "it is not a regular file";
+namespace {
+
+constexpr char outsideRefusal[] = "it is outside the current folder";
+constexpr char notRegularRefusal[] = "it is not a regular file";
 
 const char* refusalOfPlace(const SystemPath& outputPath) {
     switch (placeOfOutput(outputPath)) {
@@ -19,7 +22,7 @@ const char* refusalOfPlace(const SystemPath& outputPath) {
     return nullptr;
 }
 
-const char readRefusal[] = "the run is reading that file";
+constexpr char readRefusal[] = "the run is reading that file";
 
 bool isOpenIn(const TextStream& stream, const FileId& id) {
     FileId open;
@@ -31,6 +34,8 @@ bool pathIs(System& system, const SystemPath& path, const FileId& id) {
     FileId named;
     return system.identityOfPath(path, named) == 0 && named == id;
 }
+
+}  // namespace
 
 // Standard input stays the same file for the whole run: its identity is
 // taken once.
@@ -54,4 +59,92 @@ bool ProtectedFiles::hold(const FileStatus& file, const SystemPath& openedAs) co
         if (pathIs(system_, name.path, file.id)) return true;
     }
     return false;
+}
+
+OutputGuard::OutputGuard(const ProtectedFiles& protectedFiles, System& system)
+    : protectedFiles_(protectedFiles), system_(system) {}
+
+// Refused before anything is opened, created or emptied: an output placed
+// by its name may lead where no export writes.
+const char* OutputGuard::refusalBeforeOpening(const SystemPath& outputPath) const {
+    if (openTellsPlace(outputPath)) return nullptr;
+    return refusalOfPlace(outputPath);
+}
+
+// The output is opened before anything of the input is known, whether or
+// not the input could be opened. A file made new cannot be one the run
+// reads. One that exists is opened as it is and told by what it is once
+// open; it is emptied only after the probe, once the converter is known
+// not to write into it. A file that could not be made new for another
+// reason than that it exists is created by its name, which says why not.
+OutputOpening OutputGuard::open(const SystemPath& outputPath, const SystemPath& inputPath,
+                                const TextStream& input) const {
+    FileHandle output = noFile;
+    const int existingError = system_.openExistingForWriting(outputPath, output);
+    if (existingError == 0) return openedMayBeWritten(output, outputPath, inputPath, input);
+    if (isMissingFile(existingError)) {
+        const int newError = system_.createNewFile(outputPath, output);
+        if (newError == 0) return {OutputOpening::Way::createdNew, output, {}, nullptr};
+        if (!isExistingFile(newError)) return {};  // by its name
+    }
+    return mayBeWrittenByName(outputPath, inputPath, input);
+}
+
+// No regular file, or a file the run reads, is refused untouched. One
+// whose status cannot be read is closed and taken by its name.
+OutputOpening OutputGuard::openedMayBeWritten(FileHandle output, const SystemPath& outputPath,
+                                              const SystemPath& inputPath, const TextStream& input) const {
+    FileStatus status;
+    if (system_.statusOf(output, status) != 0) {
+        system_.closeFile(output);
+        return mayBeWrittenByName(outputPath, inputPath, input);
+    }
+    const char* refusal = nullptr;
+    if (!status.regular) refusal = notRegularRefusal;
+    else if (protectedFiles_.hold(status, outputPath) || isOpenIn(input, status.id)) refusal = readRefusal;
+    if (refusal != nullptr) {
+        system_.closeFile(output);
+        return {OutputOpening::Way::refused, noFile, {}, refusal};
+    }
+    return {OutputOpening::Way::asItIs, output, status, nullptr};
+}
+
+// An output the open could not take as it was: a link (which POSIX opens
+// only by following it), a link that leads nowhere (which Wine shows as a
+// taken name that opens nothing), or a name that is no regular file. It is
+// placed and checked where its name leads, and created by that name.
+OutputOpening OutputGuard::mayBeWrittenByName(const SystemPath& outputPath, const SystemPath& inputPath,
+                                              const TextStream& input) const {
+    const char* refusal = openTellsPlace(outputPath) ? refusalOfPlace(outputPath) : nullptr;
+    if (refusal == nullptr && isLinkToNothing(outputPath)) refusal = outsideRefusal;
+    if (refusal == nullptr && outputIsRead(outputPath, inputPath, input)) refusal = readRefusal;
+    if (refusal == nullptr) return {};
+    return {OutputOpening::Way::refused, noFile, {}, refusal};
+}
+
+// Whether the existing output is a file this export or the run reads: a
+// protected file, the input, or the input's converted text. Told by
+// identity, so that no other name or link for them slips through. The
+// converted text is looked for where the converter will write it, and the
+// text it writes is checked again once it is open.
+bool OutputGuard::outputIsRead(const SystemPath& outputPath, const SystemPath& inputPath,
+                               const TextStream& input) const {
+    FileStatus output;  // how many names lead to it is not known
+    if (system_.identityOfPath(outputPath, output.id) != 0) return false;  // not there: nothing to lose
+    return protectedFiles_.hold(output, outputPath) || isOpenIn(input, output.id) ||
+           pathIs(system_, convertedTextPath(inputPath), output.id);
+}
+
+// The converter's text is looked for where it will write it. An output
+// created by its name was checked for it then; one made new is no file the
+// converter could write yet, and the check after converting finds a link
+// made to it.
+const char* OutputGuard::refusalOfConvertedText(const FileId& existing, const SystemPath& inputPath) const {
+    return pathIs(system_, convertedTextPath(inputPath), existing) ? readRefusal : nullptr;
+}
+
+// Only a link could make the converter's new file the output.
+const char* OutputGuard::refusalAfterConverting(const SystemPath& outputPath, const TextStream& input) const {
+    FileId outputId;
+    return system_.identityOfPath(outputPath, outputId) == 0 && isOpenIn(input, outputId) ? readRefusal : nullptr;
 }

@@ -1,11 +1,16 @@
 #pragma once
 // May an export's output be written, and how is it opened: the one home of
-// that answer. It holds the files the run reads and no export may write
-// over (ProtectedFiles), the reasons an output is refused as the problem
-// lines give them, and the looks by identity that tell an output from a
-// file being read. Where an output lies by its name, and the name rules of
-// each platform, are its platform part (output_place.h, with
-// output_place_posix.cpp and output_place_win32.cpp).
+// that answer. It holds the files the run reads, which no export may write
+// over (ProtectedFiles), and the guard of one export's output
+// (OutputGuard): the output's place by its name before anything is
+// opened; its open, as it is, made new, by its name, or refused, with the
+// reason its problem line gives; links, told by the identity of what they
+// lead to; whether an output opened as it is is the converter's text; and
+// the check after converting. The files it looks at it looks at through
+// the System seam, but for its platform part (output_place.h, with
+// output_place_posix.cpp and output_place_win32.cpp): where an output lies
+// by its name, links the system hides, device names, and which names are
+// told apart without looking.
 
 #include <vector>
 
@@ -44,16 +49,47 @@ private:
     std::vector<Name> names_;
 };
 
-// The reasons an output is refused, as its problem line gives them.
-extern const char outsideRefusal[];
-extern const char notRegularRefusal[];
-extern const char readRefusal[];
+// How an export's output is opened.
+struct OutputOpening {
+    enum class Way {
+        asItIs,      // an existing regular file, opened without being emptied yet
+        createdNew,  // made new: no file the run reads
+        byName,      // to be created by its name, which was checked where the open could not tell
+        refused,     // not to be written at all
+    };
+    Way way = Way::byName;
+    FileHandle file = noFile;       // the file opened, as it is or made new
+    FileStatus existing;            // what the file opened as it is was
+    const char* refusal = nullptr;  // why it is refused, as the problem line says
+};
 
-// Why an output placed by its name may not be written there, or nullptr.
-const char* refusalOfPlace(const SystemPath& outputPath);
+// The guard of an export's output. Each refusal is the reason the problem
+// line "will not write" gives, or nullptr when the output may be written.
+class OutputGuard {
+public:
+    OutputGuard(const ProtectedFiles& protectedFiles, System& system);
 
-// Whether stream is open on the file id.
-bool isOpenIn(const TextStream& stream, const FileId& id);
+    // Before anything is opened: an output whose name may lead where no
+    // export writes (outside the current folder, a device, no regular
+    // file). nullptr too when the open itself will tell.
+    const char* refusalBeforeOpening(const SystemPath& outputPath) const;
+    // Opens the output at outputPath, for an export whose input, at
+    // inputPath, is input (which may have failed to open).
+    OutputOpening open(const SystemPath& outputPath, const SystemPath& inputPath, const TextStream& input) const;
+    // For a binary input: an output opened as it is, existing, that is the
+    // converter's text (a link makes them one file).
+    const char* refusalOfConvertedText(const FileId& existing, const SystemPath& inputPath) const;
+    // After converting: an output that a link made the converted text that
+    // input now reads.
+    const char* refusalAfterConverting(const SystemPath& outputPath, const TextStream& input) const;
 
-// Whether path names the file id, by whatever name or link.
-bool pathIs(System& system, const SystemPath& path, const FileId& id);
+private:
+    OutputOpening openedMayBeWritten(FileHandle output, const SystemPath& outputPath, const SystemPath& inputPath,
+                                     const TextStream& input) const;
+    OutputOpening mayBeWrittenByName(const SystemPath& outputPath, const SystemPath& inputPath,
+                                     const TextStream& input) const;
+    bool outputIsRead(const SystemPath& outputPath, const SystemPath& inputPath, const TextStream& input) const;
+
+    const ProtectedFiles& protectedFiles_;
+    System& system_;
+};
