@@ -15,6 +15,7 @@
 #include "app/list_line.h"
 #include "app/options.h"
 #include "export/exporter.h"
+#include "export/output_guard.h"
 #include "text/apstring.h"
 #include "streams/messages.h"
 #include "system/files.h"
