@@ -2,14 +2,13 @@
 // The export of one INI file: the value of every "nickname = " line of
 // <dataRoot><folder>\<name>.ini goes to <name>.txt in the current folder,
 // one per line, in file order. A binary INI file goes through the
-// converter first.
+// converter first. Whether its output may be written, and how it is
+// opened, the output guard answers (output_guard.h).
 
-#include <vector>
-
+#include "export/output_guard.h"
 #include "text/apstring.h"
 #include "system/files.h"
 #include "system/system_path.h"
-#include "export/output_guard.h"
 
 class Messages;
 class PathMap;
