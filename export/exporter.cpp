@@ -155,10 +155,11 @@ void Exporter::openInput(ExportJob& job, TextStream& input) {
     // afresh.
     for (const auto reading : {PathMap::Reading::kept, PathMap::Reading::afresh}) {
         if (!input.failed() || !isMissingFile(input.error())) break;
-        const SystemPath found = paths_.below(dataRoot_, job.listedPath, &unreadFolder, reading);
-        if (found == job.inputPath) break;
-        job.iniPath = job.inputPath = found;
-        input.reopen(found);
+        const FoundPath found = paths_.below(dataRoot_, job.listedPath, reading);
+        if (unreadFolder == 0) unreadFolder = found.unreadFolder;
+        if (found.path == job.inputPath) break;
+        job.iniPath = job.inputPath = found.path;
+        input.reopen(found.path);
     }
     job.opened = !input.failed();
     // Not found because a folder could not be read: that is the reason.
@@ -274,7 +275,9 @@ bool Exporter::outputIsRead(const ExportJob& job, const TextStream& input) const
 }
 
 bool Exporter::convert(ExportJob& job, TextStream& input) {
-    const bool opened = convertBinaryIni(input, job.inputPath, job.problems, messages_, system_);
+    const ConvertedText converted = convertBinaryIni(input, job.inputPath, job.problems, messages_, system_);
+    if (converted.path) job.inputPath = *converted.path;
+    const bool opened = converted.opened;
     // Only a link could make the converter's new file the output; a refused
     // output is not written anyway.
     FileId outputId;
