@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/arguments.h"
 #include "app/options.h"
@@ -11,14 +12,18 @@
 
 namespace {
 
-// 0 when folder is a folder, otherwise why not; found is where the system
-// finds it. A folder on the way that cannot be read is the reason rather
-// than "not found".
-int lookForFolder(const apstring& folder, SystemPath& found, PathMap& paths, System& system) {
-    int unreadFolder = 0;
-    found = paths.folderAsFound(folder, &unreadFolder);
-    const int error = system.checkFolder(found);
-    return isMissingFile(error) && unreadFolder != 0 ? unreadFolder : error;
+// Where the system finds a folder, and 0 when it is a folder, otherwise why not.
+struct LookedFor {
+    SystemPath found;
+    int error = 0;
+};
+
+// A folder on the way that cannot be read is the reason rather than "not
+// found".
+LookedFor lookForFolder(const apstring& folder, PathMap& paths, System& system) {
+    FoundPath found = paths.folderAsFound(folder);
+    const int error = system.checkFolder(found.path);
+    return {std::move(found.path), isMissingFile(error) && found.unreadFolder != 0 ? found.unreadFolder : error};
 }
 
 // The built-in folder below Program Files (x86) instead of Program Files;
@@ -40,7 +45,9 @@ apstring belowProgramFilesX86(const apstring& builtIn) {
 DataRoot findDataRoot(const Options& options, PathMap& paths, System& system) {
     DataRoot root;
     root.shown = options.dataRoot;
-    root.error = lookForFolder(options.dataRoot, root.found, paths, system);
+    LookedFor given = lookForFolder(options.dataRoot, paths, system);
+    root.found = std::move(given.found);
+    root.error = given.error;
     if (root.error == 0) return root;
     // Below Program Files (x86) goes through the same prefix.
     if (isMissingFile(root.error)) root.absentWinePrefix = paths.absentWinePrefix(options.dataRoot);
@@ -48,14 +55,14 @@ DataRoot findDataRoot(const Options& options, PathMap& paths, System& system) {
 
     const apstring twin = belowProgramFilesX86(options.dataRoot);
     if (twin.length() == 0) return root;
-    SystemPath twinFound;
-    if (const int error = lookForFolder(twin, twinFound, paths, system)) {
-        root.alsoTried = twinFound;
-        root.alsoTriedError = error;
+    LookedFor twinFound = lookForFolder(twin, paths, system);
+    if (twinFound.error != 0) {
+        root.alsoTried = std::move(twinFound.found);
+        root.alsoTriedError = twinFound.error;
         return root;
     }
     root.shown = twin;
-    root.found = twinFound;
+    root.found = std::move(twinFound.found);
     root.error = 0;
     return root;
 }

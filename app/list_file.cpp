@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr char endOfText = 0x1A;
-
 void appendText(apstring& line, const char* begin, const char* end) {
     line.appendChars(begin, static_cast<std::int32_t>(end - begin));
 }
@@ -58,21 +56,25 @@ private:
 
 }  // namespace
 
+// The stream's text-mode rules, applied to pieces that are not all its
+// runs (the bytes read for the mark, decoded UTF-16, the bytes read ahead):
+// the text stops at a 0x1A, and a line's text ends before the CR of a CR LF
+// pair. The line feed is taken into the line with the text before it, so
+// that a pair split between two pieces stands together for that rule.
 LineCutter::Cut LineCutter::take(const char*& begin, const char* end, apstring& line) {
     if (ended_) return Cut::end;
-    const void* stop = std::memchr(begin, endOfText, static_cast<std::size_t>(end - begin));
-    const char* const textEnd = stop ? static_cast<const char*>(stop) : end;
-    const void* hit = std::memchr(begin, '\n', static_cast<std::size_t>(textEnd - begin));
+    const char* const textStop = TextStream::textStop(begin, end);
+    const void* hit = std::memchr(begin, '\n', static_cast<std::size_t>(textStop - begin));
     if (!hit) {
-        appendText(line, begin, textEnd);
+        appendText(line, begin, textStop);
         begin = end;
-        return stop ? finish(line) : Cut::more;
+        return textStop != end ? finish(line) : Cut::more;
     }
     const char* const lineFeed = static_cast<const char*>(hit);
-    appendText(line, begin, TextStream::textEnd(begin, lineFeed));
-    if (lineFeed == begin && line.length() > 0 && line.at(line.length() - 1) == '\r')
-        line = line.substring(0, line.length() - 1);  // a CR LF pair split between pieces
+    appendText(line, begin, lineFeed + 1);
     begin = lineFeed + 1;
+    const char* const text = line.text();
+    line = line.substring(0, static_cast<std::int32_t>(TextStream::textEnd(text, text + line.length() - 1) - text));
     if (line.length() > 0) return Cut::line;
     ended_ = true;
     return Cut::end;

@@ -24,8 +24,8 @@ std::string hexCode(int code) {
 
 SystemPath convertedTextPath(const SystemPath& inputPath) { return inputPath + ".txt"; }
 
-bool convertBinaryIni(TextStream& input, SystemPath& inputPath, Problems& problems, Messages& messages,
-                      System& system) {
+ConvertedText convertBinaryIni(TextStream& input, const SystemPath& inputPath, Problems& problems,
+                               Messages& messages, System& system) {
     input.close();
 
     // The converter's own output starts on a line of its own, after ours.
@@ -37,14 +37,14 @@ bool convertBinaryIni(TextStream& input, SystemPath& inputPath, Problems& proble
     const SystemPath textPath = convertedTextPath(inputPath);
     if (const int error = system.checkPathLength(textPath)) {
         problems.add("cannot convert", inputPath, "the path of its converted text is too long (" + errorClause(error) + ")");
-        return false;
+        return {};
     }
     // A converted file left by an earlier run must not pass for this one's
     // when the converter fails to write a new one. One that cannot be
     // removed could never be told from a new one: nothing is exported.
     if (const int error = system.removeFile(textPath); error != 0 && !isMissingFile(error)) {
         problems.add("cannot remove the old converted text", textPath, errorText(error));
-        return false;
+        return {};
     }
 
     const ProgramEnd end = system.runProgram("bini", inputPath, textPath);
@@ -78,9 +78,8 @@ bool convertBinaryIni(TextStream& input, SystemPath& inputPath, Problems& proble
     }
     const bool converterOk = end.how == ProgramEnd::How::exited && end.code == 0;
 
-    inputPath = textPath;
-    input.reopen(inputPath);
+    input.reopen(textPath);
     if (input.failed() && converterOk)
-        problems.add("cannot open the converted text", inputPath, errorText(input.error()));
-    return !input.failed();
+        problems.add("cannot open the converted text", textPath, errorText(input.error()));
+    return {textPath, !input.failed()};
 }

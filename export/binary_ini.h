@@ -2,6 +2,8 @@
 // Binary INI files: the external converter `bini` writes the text form of
 // the file beside it, as <input path>.txt, and the export reads that.
 
+#include <optional>
+
 #include "system/system_path.h"
 
 class Messages;
@@ -15,9 +17,18 @@ class TextStream;
 // not the converter's work, and is neither read nor removed.
 SystemPath convertedTextPath(const SystemPath& inputPath);
 
+// What converting gave: the converted text's path once the converter was
+// run (what is read from then on, and removed once read, whether or not it
+// could be opened), and whether it could be opened. No path when nothing
+// was run: the converted text's path is too long, or an old one could not
+// be removed.
+struct ConvertedText {
+    std::optional<SystemPath> path;
+    bool opened = false;
+};
+
 // Closes input, runs `bini` on inputPath and waits for it, then reopens
-// input on the converted text; inputPath becomes that file's path. A failed
-// or missing converter is added to problems. The result tells whether the
-// converted text could be opened.
-bool convertBinaryIni(TextStream& input, SystemPath& inputPath, Problems& problems, Messages& messages,
-                      System& system);
+// input on the converted text. A failed or missing converter is added to
+// problems.
+ConvertedText convertBinaryIni(TextStream& input, const SystemPath& inputPath, Problems& problems,
+                               Messages& messages, System& system);

@@ -97,10 +97,11 @@ void Exporter::retryInputIgnoringCase(ExportJob& job, TextStream& input) {
     // afresh.
     for (const auto reading : {PathMap::Reading::kept, PathMap::Reading::afresh}) {
         if (!input.failed() || !isMissingFile(input.error())) break;
-        const SystemPath found = paths_.below(dataRoot_, job.listedPath, &unreadFolder, reading);
-        if (found == job.inputPath) break;
-        job.iniPath = job.inputPath = found;
-        input.reopen(found);
+        const FoundPath found = paths_.below(dataRoot_, job.listedPath, reading);
+        if (unreadFolder == 0) unreadFolder = found.unreadFolder;
+        if (found.path == job.inputPath) break;
+        job.iniPath = job.inputPath = found.path;
+        input.reopen(found.path);
     }
     job.opened = !input.failed();
     // Not found because a folder could not be read: that is the reason.
@@ -160,7 +161,9 @@ void Exporter::scan(ExportJob& job, TextStream& input, TextWriter& output) {
 }
 
 bool Exporter::convert(ExportJob& job, TextStream& input) {
-    const bool opened = convertBinaryIni(input, job.inputPath, job.problems, messages_, system_);
+    const ConvertedText converted = convertBinaryIni(input, job.inputPath, job.problems, messages_, system_);
+    if (converted.path) job.inputPath = *converted.path;
+    const bool opened = converted.opened;
     // A refused output is not written anyway. One that is the converted
     // text is not read: the scan finds the input closed.
     if (opened && !job.outputRefused)

@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr char endOfText = 0x1A;
 
 }  // namespace
 
@@ -94,8 +93,9 @@ bool TextStream::refill() {
         readIn_ += static_cast<std::uint64_t>(got);
         count += static_cast<std::size_t>(got);
 
-        if (const void* stop = stopsAtEndOfText_ ? std::memchr(start, endOfText, count) : nullptr) {
-            count = static_cast<std::size_t>(static_cast<const char*>(stop) - start);
+        if (const char* stop = stopsAtEndOfText_ ? textStop(start, start + count) : start + count;
+            stop != start + count) {
+            count = static_cast<std::size_t>(stop - start);
             sourceDone_ = true;
         }
         if (count > 0 && start[count - 1] == '\r' && !sourceDone_) {

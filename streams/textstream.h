@@ -103,8 +103,18 @@ public:
     // Whether at is a CR that, with the LF after it (before end), makes
     // one line end. The one place of that rule, for characters and runs.
     static bool isCrLf(const char* at, const char* end) { return at + 1 < end && at[0] == '\r' && at[1] == '\n'; }
+    // Where the text in the bytes from begin to end stops: at the first
+    // byte 0x1A, which ends the text, or at end. The one place of that
+    // rule, for the stream's blocks and for a reader that keeps the byte
+    // (keepEndOfTextBytes) and applies it itself.
+    static const char* textStop(const char* begin, const char* end) {
+        const void* stop = std::memchr(begin, endOfTextByte, static_cast<std::size_t>(end - begin));
+        return stop != nullptr ? static_cast<const char*>(stop) : end;
+    }
 
 private:
+    static constexpr char endOfTextByte = 0x1A;
+
     // Reads the next block; false when none comes: failed is then set, and
     // end too unless a read error stopped it.
     bool refill();

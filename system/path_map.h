@@ -22,6 +22,15 @@
 
 class System;
 
+// A path as the system finds it, with why it may not be the file meant: a
+// name with no match stays as written, and when that is because a folder
+// on the way could not be read, unreadFolder is the system's error for the
+// first such folder (0 when every folder could be read).
+struct FoundPath {
+    SystemPath path;
+    int unreadFolder = 0;
+};
+
 class PathMap {
 public:
     explicit PathMap(System& system);
@@ -37,21 +46,20 @@ public:
     // ASCII case: an exact match always wins, and of several names that
     // differ only in case the first in byte order is taken. A name with no
     // match at all stays as written; when that is because a folder on the
-    // way cannot be read, unreadFolder (if given and still 0) gets the
-    // system's error for it.
+    // way cannot be read, the result's unreadFolder tells the system's error
+    // for it.
     // A name is matched against what its folder held when last read; a name
     // it did not hold is matched against a fresh read of the folder (one per
     // lookup), so files and folders made during the run are found. A name it
     // held may have been renamed or removed since: afresh reads every folder
     // on the way again, for a path found earlier that is no longer there.
     enum class Reading { kept, afresh };
-    SystemPath below(const SystemPath& folder, const apstring& below, int* unreadFolder = nullptr,
-                     Reading reading = Reading::kept);
+    FoundPath below(const SystemPath& folder, const apstring& below, Reading reading = Reading::kept);
     // A folder as the system finds it. On Windows the folder as given. On
     // Linux, for a path that starts with a drive every name after the drive
-    // is matched as below() matches names; a path without a drive is taken
-    // as written.
-    SystemPath folderAsFound(const apstring& folder, int* unreadFolder = nullptr);
+    // is matched as below() matches names, a folder that cannot be read
+    // told the same way; a path without a drive is taken as written.
+    FoundPath folderAsFound(const apstring& folder);
     // For a path that starts with a drive, on Linux: the Wine prefix it is
     // mapped through when that prefix is not there (no such folder, or one
     // without its dosdevices folder), as WINEPREFIX or ~/.wine named it.
@@ -70,7 +78,7 @@ private:
     // The folder as last read, or read now: when it never was, or when
     // afresh and it was read before this lookup.
     const Folder& folder(const std::string& path, bool afresh);
-    std::string matched(std::string path, const std::string& rest, int* unreadFolder, Reading reading);
+    FoundPath matched(std::string path, const std::string& rest, Reading reading);
 
     System& system_;
     std::string drives_;  // where the drives' links are, ending in a slash (Linux)

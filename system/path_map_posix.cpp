@@ -80,10 +80,11 @@ const PathMap::Folder& PathMap::folder(const std::string& path, bool afresh) {
 // folder spells it. What the folder held when last read answers for a name
 // it holds; for one it does not, the folder is read again, unless this
 // lookup read it already. A folder on the way that cannot be read leaves
-// its names as written, and its error in unreadFolder.
-std::string PathMap::matched(std::string path, const std::string& rest, int* unreadFolder, Reading reading) {
+// its names as written, and the first such folder's error is told.
+FoundPath PathMap::matched(std::string path, const std::string& rest, Reading reading) {
     ++lookup_;
-    if (rest.find('\0') != std::string::npos) return path + rest;
+    if (rest.find('\0') != std::string::npos) return {SystemPath(path + rest)};
+    int unreadFolder = 0;
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = std::min(rest.find('/', start), rest.size());
@@ -98,31 +99,31 @@ std::string PathMap::matched(std::string path, const std::string& rest, int* unr
                 spelled = entries->byFolded.find(folded);
             }
             if (spelled != entries->byFolded.end()) candidate = path + spelled->second;
-            if (entries->error != 0 && unreadFolder != nullptr && *unreadFolder == 0) *unreadFolder = entries->error;
+            if (entries->error != 0 && unreadFolder == 0) unreadFolder = entries->error;
         }
         path = std::move(candidate);
         if (end == rest.size()) break;
         path += '/';
         start = end + 1;
     }
-    return path;
+    return {SystemPath(std::move(path)), unreadFolder};
 }
 
 // No look at the whole path first: it is asked for a path that the open
 // has just found missing, and a name found as written is kept anyway.
-SystemPath PathMap::below(const SystemPath& folder, const apstring& below, int* unreadFolder, Reading reading) {
+FoundPath PathMap::below(const SystemPath& folder, const apstring& below, Reading reading) {
     std::string path = folder.bytes();
     if (!path.empty() && path.back() != '/') path += '/';
-    return SystemPath(matched(std::move(path), withSlashes(below), unreadFolder, reading));
+    return matched(std::move(path), withSlashes(below), reading);
 }
 
-SystemPath PathMap::folderAsFound(const apstring& folder, int* unreadFolder) {
+FoundPath PathMap::folderAsFound(const apstring& folder) {
     const std::string path = withSlashes(folder);
     std::string drive;
     std::string rest;
-    if (!splitAtDrive(drives_, path, drive, rest)) return SystemPath(path);
-    if (SystemPath asWritten(drive + rest); system_.pathExists(asWritten)) return asWritten;
-    return SystemPath(matched(std::move(drive), rest, unreadFolder, Reading::kept));
+    if (!splitAtDrive(drives_, path, drive, rest)) return {SystemPath(path)};
+    if (SystemPath asWritten(drive + rest); system_.pathExists(asWritten)) return {std::move(asWritten)};
+    return matched(std::move(drive), rest, Reading::kept);
 }
 
 SystemPath PathMap::absentWinePrefix(const apstring& path) {

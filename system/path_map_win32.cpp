@@ -14,10 +14,10 @@ SystemPath PathMap::asWritten(const SystemPath& folder, const apstring& below) c
     return folder + below.view();
 }
 
-SystemPath PathMap::below(const SystemPath& folder, const apstring& below, int*, Reading) {
-    return asWritten(folder, below);
+FoundPath PathMap::below(const SystemPath& folder, const apstring& below, Reading) {
+    return {asWritten(folder, below)};
 }
 
-SystemPath PathMap::folderAsFound(const apstring& folder, int*) { return map(folder); }
+FoundPath PathMap::folderAsFound(const apstring& folder) { return {map(folder)}; }
 
 SystemPath PathMap::absentWinePrefix(const apstring&) { return {}; }

@@ -72,13 +72,30 @@ apstring::apstring(const char* text) : apstring(text, checkedLength(std::strlen(
 
 apstring::apstring(const apstring& other) : apstring(other.buffer_, other.length_) {}
 
-apstring::~apstring() { delete[] buffer_; }
+apstring::apstring(apstring&& other) noexcept
+    : length_(other.length_), capacity_(other.length_ + 1), buffer_(other.buffer_) {
+    if (buffer_ == other.emptied_) buffer_ = emptied_;  // empty: the same one byte, here
+    other.becomeEmptied();
+}
+
+apstring::~apstring() { release(); }
+
+void apstring::release() noexcept {
+    if (buffer_ != emptied_) delete[] buffer_;
+}
+
+void apstring::becomeEmptied() noexcept {
+    length_ = 0;
+    capacity_ = 1;
+    buffer_ = emptied_;
+    emptied_[0] = '\0';
+}
 
 void apstring::assign(const char* bytes, std::int32_t n) {
     if (capacity_ < n + 1) {
         char* fresh = allocate(n + 1);
         std::memcpy(fresh, bytes, static_cast<std::size_t>(n));
-        delete[] buffer_;
+        release();
         buffer_ = fresh;
         capacity_ = n + 1;
     } else {
@@ -90,6 +107,28 @@ void apstring::assign(const char* bytes, std::int32_t n) {
 
 apstring& apstring::operator=(const apstring& other) {
     if (this != &other) assign(other.buffer_, other.length_);
+    return *this;
+}
+
+// As a copy would: a buffer that is big enough is kept, and the other
+// keeps its own, emptied; otherwise the other's buffer is taken over with
+// the capacity a fresh buffer would have.
+apstring& apstring::operator=(apstring&& other) noexcept {
+    if (this == &other) return *this;
+    if (other.length_ < capacity_) {
+        std::memcpy(buffer_, other.buffer_, static_cast<std::size_t>(other.length_));
+        length_ = other.length_;
+        buffer_[length_] = '\0';
+        other.length_ = 0;
+        other.buffer_[0] = '\0';
+        return *this;
+    }
+    // other.length_ >= capacity_ >= 1: other's buffer is on the heap.
+    release();
+    length_ = other.length_;
+    capacity_ = other.length_ + 1;
+    buffer_ = other.buffer_;
+    other.becomeEmptied();
     return *this;
 }
 
@@ -112,7 +151,7 @@ void apstring::appendBytes(const char* bytes, std::int32_t n, std::int32_t newCa
     if (newCapacity != capacity_) {
         char* fresh = allocate(newCapacity);
         std::memcpy(fresh, buffer_, static_cast<std::size_t>(length_));
-        delete[] buffer_;
+        release();
         buffer_ = fresh;
         capacity_ = newCapacity;
     }

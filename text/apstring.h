@@ -5,6 +5,14 @@
 //
 // Capacities follow fixed rules so that a value's buffer size depends only
 // on how it was produced: see grownCapacity.
+//
+// Always: capacity() >= length() + 1 and text()[length()] == '\0'.
+// Moving is copying without the copy: the value moved to has the length
+// and the capacity a copy would have (a move construction length() + 1,
+// a move assignment keeps a buffer that is big enough), and takes over the
+// other's buffer when it needs one; the bytes that buffer has beyond its
+// capacity go unused. The value moved from is empty and stays usable.
+// Moves allocate nothing and cannot fail, so containers move values.
 
 #include <cstdint>
 #include <iosfwd>
@@ -16,9 +24,11 @@ public:
     apstring();
     apstring(const char* text);  // NOLINT: implicit on purpose, like a literal
     apstring(const apstring& other);
+    apstring(apstring&& other) noexcept;
     ~apstring();
 
     apstring& operator=(const apstring& other);
+    apstring& operator=(apstring&& other) noexcept;
     apstring& operator=(const char* text);
     apstring& operator=(char c);
 
@@ -54,10 +64,17 @@ private:
     apstring(const char* bytes, std::int32_t n);
     void assign(const char* bytes, std::int32_t n);
     void appendBytes(const char* bytes, std::int32_t n, std::int32_t newCapacity);
+    // Frees the buffer unless it is emptied_.
+    void release() noexcept;
+    // After its buffer was taken over: empty, in emptied_.
+    void becomeEmptied() noexcept;
 
     std::int32_t length_;
     std::int32_t capacity_;
     char* buffer_;
+    // The buffer of a value whose own was taken over by a move: a move
+    // allocates nothing, so it cannot fail.
+    char emptied_[1] = {'\0'};
 };
 
 // Capacity after appending m characters to a value of length n whose buffer

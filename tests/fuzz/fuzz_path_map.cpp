@@ -208,9 +208,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 1:
         case 2: {  // below the tree, the folders kept or read afresh
             const bool afresh = what % 8 == 1;
-            int unread = 0;
-            const SystemPath found = paths.below(SystemPath(tree), gamePath, &unread,
-                                                 afresh ? PathMap::Reading::afresh : PathMap::Reading::kept);
+            const auto [found, unread] =
+                paths.below(SystemPath(tree), gamePath, afresh ? PathMap::Reading::afresh : PathMap::Reading::kept);
             checkSteps(found.bytes(), tree + "/", rest, 0);
             if (afresh || !changed) {
                 int modelUnread = 0;
@@ -220,8 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         case 3: {  // a folder as found: a drive's is matched, any other as written
-            int unread = 0;
-            const SystemPath found = paths.folderAsFound(gamePath, &unread);
+            const auto [found, unread] = paths.folderAsFound(gamePath);
             if (!isDrive(rest)) {
                 FUZZ_CHECK(found.bytes() == rest && unread == 0);
                 break;

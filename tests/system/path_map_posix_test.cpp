@@ -92,9 +92,9 @@ TEST(PathBelow, NamesMatchAsWineMatchesThem) {
         {"\\sub\\items.ini", "root//SUB/ITEMS.INI"},    // an empty folder stays empty
     };
     PathMap paths(theSystem());
-    for (const Case& c : cases) EXPECT_EQ(paths.below(paths.map("root\\"), c.below).bytes(), c.found) << c.below;
+    for (const Case& c : cases) EXPECT_EQ(paths.below(paths.map("root\\"), c.below).path.bytes(), c.found) << c.below;
     // Matching starts below the folder: the folder itself is taken as given.
-    EXPECT_EQ(paths.below(paths.map("ROOT\\"), "Sub\\items.ini").bytes(), "ROOT/Sub/items.ini");
+    EXPECT_EQ(paths.below(paths.map("ROOT\\"), "Sub\\items.ini").path.bytes(), "ROOT/Sub/items.ini");
 }
 
 TEST(FolderAsFound, DrivePathsMatchFromTheDriveOnOtherFoldersAsWritten) {
@@ -123,7 +123,7 @@ TEST(FolderAsFound, DrivePathsMatchFromTheDriveOnOtherFoldersAsWritten) {
         {"COPY\\data\\", "COPY/data/"},  // no drive: as written
     };
     PathMap paths(theSystem());
-    for (const Case& c : cases) EXPECT_EQ(paths.folderAsFound(c.folder).bytes(), c.found) << c.folder;
+    for (const Case& c : cases) EXPECT_EQ(paths.folderAsFound(c.folder).path.bytes(), c.found) << c.folder;
 }
 
 // The fold covers A to Z and nothing beside them: '@' and '[' differ from
@@ -142,7 +142,7 @@ TEST(PathBelow, CaseFoldStopsAtTheLettersEdges) {
         {"[", "root/["},
     };
     PathMap paths(theSystem());
-    for (const Case& c : cases) EXPECT_EQ(paths.below(paths.map("root\\"), c.below).bytes(), c.found) << c.below;
+    for (const Case& c : cases) EXPECT_EQ(paths.below(paths.map("root\\"), c.below).path.bytes(), c.found) << c.below;
 }
 
 
@@ -160,16 +160,16 @@ TEST(PathMap, ReadsEachFolderOnceForTheRun) {
     PathMap paths(system);
 
     EXPECT_EQ(paths.map("/srv/game/DATA/x.ini").bytes(), "/srv/game/DATA/x.ini");  // a Linux path
-    const SystemPath root = paths.folderAsFound("c:\\GAMES\\data\\");               // a drive path
+    const SystemPath root = paths.folderAsFound("c:\\GAMES\\data\\").path;          // a drive path
     EXPECT_EQ(root.bytes(), prefix + "/dosdevices/c:/Games/DATA/");
     EXPECT_EQ(system.calls(FailingSystem::Call::readFolder), 2);  // the drive's folder and Games
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(paths.below(root, "SHIPS\\ships.INI").bytes(), root.bytes() + "Ships/Ships.ini");
-        EXPECT_EQ(paths.below(root, "ships\\GUNS.ini").bytes(), root.bytes() + "Ships/Guns.ini");
+        EXPECT_EQ(paths.below(root, "SHIPS\\ships.INI").path.bytes(), root.bytes() + "Ships/Ships.ini");
+        EXPECT_EQ(paths.below(root, "ships\\GUNS.ini").path.bytes(), root.bytes() + "Ships/Guns.ini");
     }
     EXPECT_EQ(system.calls(FailingSystem::Call::readFolder), 4);  // and DATA and Ships, once each
     // As written, nothing is read.
-    EXPECT_EQ(paths.below(root, "Ships\\Guns.ini").bytes(), root.bytes() + "Ships/Guns.ini");
+    EXPECT_EQ(paths.below(root, "Ships\\Guns.ini").path.bytes(), root.bytes() + "Ships/Guns.ini");
     EXPECT_EQ(system.calls(FailingSystem::Call::readFolder), 4);
 }
 
@@ -182,9 +182,9 @@ TEST(PathMap, UnreadFolderIsToldAndTriedAgain) {
     FailingSystem system(FailingSystem::Call::readFolder, 1, EACCES);  // the first read only
     PathMap paths(system);
     for (const int told : {EACCES, 0}) {
-        int unread = 0;
-        EXPECT_EQ(paths.below("root/", "Sub\\x.ini", &unread).bytes(), "root/Sub/x.ini");
-        EXPECT_EQ(unread, told);
+        const FoundPath found = paths.below("root/", "Sub\\x.ini");
+        EXPECT_EQ(found.path.bytes(), "root/Sub/x.ini");
+        EXPECT_EQ(found.unreadFolder, told);
     }
     EXPECT_EQ(system.calls(FailingSystem::Call::readFolder), 2);
 }
@@ -199,25 +199,25 @@ TEST(PathMap, NameTheFolderLackedIsLookedForInAFreshRead) {
     PathMap paths(system);
     const auto reads = [&] { return system.calls(FailingSystem::Call::readFolder); };
 
-    EXPECT_EQ(paths.below("root/", "sub\\items.ini").bytes(), "root/Sub/Items.ini");
+    EXPECT_EQ(paths.below("root/", "sub\\items.ini").path.bytes(), "root/Sub/Items.ini");
     EXPECT_EQ(reads(), 2);  // root and Sub
-    EXPECT_EQ(paths.below("root/", "SUB\\ITEMS.INI").bytes(), "root/Sub/Items.ini");
+    EXPECT_EQ(paths.below("root/", "SUB\\ITEMS.INI").path.bytes(), "root/Sub/Items.ini");
     EXPECT_EQ(reads(), 2);  // found: nothing read again
 
-    EXPECT_EQ(paths.below("root/", "sub\\late.ini").bytes(), "root/Sub/late.ini");
+    EXPECT_EQ(paths.below("root/", "sub\\late.ini").path.bytes(), "root/Sub/late.ini");
     EXPECT_EQ(reads(), 3);  // Sub, once for the miss
     writeBytes("root/Sub/LATE.ini", "");
-    EXPECT_EQ(paths.below("root/", "sub\\late.ini").bytes(), "root/Sub/LATE.ini");
+    EXPECT_EQ(paths.below("root/", "sub\\late.ini").path.bytes(), "root/Sub/LATE.ini");
     EXPECT_EQ(reads(), 4);
-    EXPECT_EQ(paths.below("root/", "Sub\\Late.ini").bytes(), "root/Sub/LATE.ini");
+    EXPECT_EQ(paths.below("root/", "Sub\\Late.ini").path.bytes(), "root/Sub/LATE.ini");
     EXPECT_EQ(reads(), 4);  // held now
 
     writeBytes("root/NEW/Made.ini", "");
-    EXPECT_EQ(paths.below("root/", "new\\made.ini").bytes(), "root/NEW/Made.ini");
+    EXPECT_EQ(paths.below("root/", "new\\made.ini").path.bytes(), "root/NEW/Made.ini");
     EXPECT_EQ(reads(), 6);  // root again for NEW, then NEW
 
     // A folder first read in this lookup is not read twice for the miss.
-    EXPECT_EQ(paths.below("root/", "Other\\x.ini").bytes(), "root/Other/x.ini");
+    EXPECT_EQ(paths.below("root/", "Other\\x.ini").path.bytes(), "root/Other/x.ini");
     EXPECT_EQ(reads(), 8);  // root again for Other, then Other, which is not there
 }
 
@@ -229,13 +229,13 @@ TEST(PathMap, AfreshReadsEveryFolderOnTheWay) {
     writeBytes("root/Sub/Items.ini", "");
     FailingSystem system(FailingSystem::Call::readFolder, 0, 0);  // counts, never fails
     PathMap paths(system);
-    EXPECT_EQ(paths.below("root/", "sub\\items.ini").bytes(), "root/Sub/Items.ini");
+    EXPECT_EQ(paths.below("root/", "sub\\items.ini").path.bytes(), "root/Sub/Items.ini");
     std::filesystem::rename("root/Sub/Items.ini", "root/Sub/ITEMS.INI");
     std::filesystem::rename("root/Sub", "root/SUB");
-    EXPECT_EQ(paths.below("root/", "sub\\items.ini").bytes(), "root/Sub/Items.ini");
+    EXPECT_EQ(paths.below("root/", "sub\\items.ini").path.bytes(), "root/Sub/Items.ini");
     EXPECT_EQ(system.calls(FailingSystem::Call::readFolder), 2);
-    EXPECT_EQ(paths.below("root/", "sub\\items.ini", nullptr, PathMap::Reading::afresh).bytes(), "root/SUB/ITEMS.INI");
+    EXPECT_EQ(paths.below("root/", "sub\\items.ini", PathMap::Reading::afresh).path.bytes(), "root/SUB/ITEMS.INI");
     EXPECT_EQ(system.calls(FailingSystem::Call::readFolder), 4);
-    EXPECT_EQ(paths.below("root/", "sub\\items.ini").bytes(), "root/SUB/ITEMS.INI");
+    EXPECT_EQ(paths.below("root/", "sub\\items.ini").path.bytes(), "root/SUB/ITEMS.INI");
     EXPECT_EQ(system.calls(FailingSystem::Call::readFolder), 4);
 }

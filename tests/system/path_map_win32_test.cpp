@@ -14,7 +14,7 @@ TEST(PathMap, PathsGoAsBuiltAndNoFolderIsRead) {
     FailingSystem system(FailingSystem::Call::readFolder, 0, 0);  // counts, never fails
     PathMap paths(system);
     EXPECT_EQ(paths.map("C:\\Games\\DATA\\").bytes(), "C:\\Games\\DATA\\");
-    const SystemPath root = paths.folderAsFound("root\\");
-    EXPECT_EQ(paths.below(root, "SHIPS\\ships.INI").bytes(), "root\\SHIPS\\ships.INI");
+    const SystemPath root = paths.folderAsFound("root\\").path;
+    EXPECT_EQ(paths.below(root, "SHIPS\\ships.INI").path.bytes(), "root\\SHIPS\\ships.INI");
     EXPECT_EQ(system.calls(FailingSystem::Call::readFolder), 0);
 }

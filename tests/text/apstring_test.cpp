@@ -3,6 +3,8 @@
 #include <climits>
 #include <sstream>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -184,6 +186,84 @@ TEST(ApstringConcatenate, BuildsNewValues) {
     std::ostringstream out;
     out << fromBytes(std::string("a\0b", 3));
     EXPECT_EQ(out.str(), std::string("a\0b", 3));
+}
+
+// The value moved from is empty, NUL-terminated and usable again.
+void expectEmptiedAndUsable(apstring& from) {
+    EXPECT_EQ(from.length(), 0);
+    EXPECT_GE(from.capacity(), 1);
+    EXPECT_EQ(from.text()[0], '\0');
+    from.append('z');
+    from.append(apstring("zz"));
+    EXPECT_EQ(bytesOf(from), "zzz");
+}
+
+static_assert(std::is_nothrow_move_constructible_v<apstring>);
+static_assert(std::is_nothrow_move_assignable_v<apstring>);
+
+// A move gives the length and capacity a copy would, takes the buffer over
+// instead of copying it, and leaves the other value empty.
+TEST(ApstringMove, ConstructionTakesTheBufferWithACopysCapacity) {
+    for (const std::string& bytes : {std::string(), std::string("abc"), std::string("a\0b", 3)}) {
+        apstring from = fromBytes(bytes);
+        from.append('!');  // room to spare beyond the copy's capacity
+        const char* buffer = from.text();
+        const apstring to(std::move(from));
+        EXPECT_EQ(bytesOf(to), bytes + "!");
+        EXPECT_EQ(to.capacity(), to.length() + 1);
+        EXPECT_EQ(to.text(), buffer);
+        expectEmptiedAndUsable(from);  // NOLINT(bugprone-use-after-move)
+    }
+    apstring emptied("x");
+    const apstring first(std::move(emptied));
+    const apstring fromEmptied(std::move(emptied));  // NOLINT(bugprone-use-after-move)
+    EXPECT_EQ(fromEmptied.capacity(), 1);
+    EXPECT_EQ(fromEmptied.text()[0], '\0');
+    expectEmptiedAndUsable(emptied);  // NOLINT(bugprone-use-after-move)
+}
+
+TEST(ApstringMove, AssignmentKeepsABufferThatIsBigEnoughAsACopyDoes) {
+    struct Case {
+        const char* target;
+        const char* source;
+        std::int32_t capacity;  // the target's afterwards, as copy assignment gives it
+        bool takesBuffer;
+    };
+    const Case cases[] = {
+        {"abcdefgh", "xy", 9, false},  // big enough: kept
+        {"abcd", "xyz", 5, false},     // exactly big enough
+        {"ab", "wxyz", 6, true},       // too small: the source's buffer, sized as a copy's
+        {"", "q", 3, true},
+        {"abc", "", 4, false},
+    };
+    for (const Case& c : cases) {
+        apstring target(c.target);
+        apstring source(c.source);
+        source.append(apstring("!"));  // room to spare beyond the copy's capacity
+        const char* sourceBuffer = source.text();
+        const char* targetBuffer = target.text();
+        target = std::move(source);
+        EXPECT_EQ(bytesOf(target), std::string(c.source) + "!") << c.target << " = " << c.source;
+        EXPECT_EQ(target.capacity(), c.capacity) << c.target << " = " << c.source;
+        EXPECT_EQ(target.text(), c.takesBuffer ? sourceBuffer : targetBuffer) << c.target << " = " << c.source;
+        expectEmptiedAndUsable(source);  // NOLINT(bugprone-use-after-move)
+    }
+    apstring same("abc");
+    apstring& alias = same;
+    same = std::move(alias);  // a value moved to itself stays as it was
+    EXPECT_EQ(bytesOf(same), "abc");
+}
+
+// A vector that grows moves its values: their buffers stay where they were.
+TEST(ApstringMove, VectorGrowsByMoving) {
+    std::vector<apstring> values;
+    values.reserve(1);
+    values.emplace_back("first value");
+    const char* buffer = values[0].text();
+    for (int k = 0; k < 64; ++k) values.emplace_back("more");
+    EXPECT_EQ(values[0].text(), buffer);
+    EXPECT_EQ(bytesOf(values[0]), "first value");
+    EXPECT_EQ(values[0].capacity(), 12);
 }
 
 }  // namespace
