@@ -1,5 +1,7 @@
 #include "export/exporter.h"
 
+#include <utility>
+
 #include "export/binary_ini.h"
 #include "export/nickname_scan.h"
 #include "export/output_place.h"
@@ -94,12 +96,12 @@ bool Exporter::exportFile(const apstring& folder, const apstring& name) {
 
     TextStream input(job.inputPath, system_);
     openInput(job, input);
-    FileHandle outputFile = noFile;
+    OwnedFile outputFile;
     if (!job.outputRefused) job.outputRefused = !createOutput(job, input, outputFile);
     if (!job.opened) reportUnopenedInput(job);
-    TextWriter output = job.outputRefused ? TextWriter(noFile, system_)  // writes nothing, closes nothing
-                        : outputFile != noFile ? TextWriter(outputFile, system_)
-                                               : TextWriter(job.outputPath, system_);
+    TextWriter output = job.outputRefused ? TextWriter(OwnedFile(), system_)  // writes nothing, closes nothing
+                        : outputFile.isOpen() ? TextWriter(std::move(outputFile), system_)
+                                              : TextWriter(job.outputPath, system_);
     job.created = !job.outputRefused && output.error() == 0;
     if (!job.outputRefused && !job.created) job.problems.add("cannot create", job.outputName, errorText(output.error()));
 
@@ -177,10 +179,9 @@ void Exporter::reportUnopenedInput(ExportJob& job) {
 // not the input could be opened. A file made new cannot be one the run
 // reads. One that exists is opened as it is and told by what it is once
 // open; it is emptied only after the probe, once the converter is known
-// not to write into it. output is the file opened, or noFile when the
+// not to write into it. output is the file opened, or none when the
 // output is to be created by its name.
-bool Exporter::createOutput(ExportJob& job, const TextStream& input, FileHandle& output) {
-    output = noFile;
+bool Exporter::createOutput(ExportJob& job, const TextStream& input, OwnedFile& output) {
     const int existingError = system_.openExistingForWriting(job.outputPath, output);
     if (existingError == 0) return openedOutputMayBeWritten(job, input, output);
     if (isMissingFile(existingError) && !isExistingFile(system_.createNewFile(job.outputPath, output)))
@@ -189,19 +190,17 @@ bool Exporter::createOutput(ExportJob& job, const TextStream& input, FileHandle&
 }
 
 // No regular file, or a file the run reads, is refused untouched.
-bool Exporter::openedOutputMayBeWritten(ExportJob& job, const TextStream& input, FileHandle& output) {
+bool Exporter::openedOutputMayBeWritten(ExportJob& job, const TextStream& input, OwnedFile& output) {
     FileStatus status;
-    if (system_.statusOf(output, status) != 0) {
-        system_.closeFile(output);
-        output = noFile;
+    if (system_.statusOf(output.get(), status) != 0) {
+        output.close();
         return outputMayBeWrittenByName(job, input);
     }
     const char* refusal = nullptr;
     if (!status.regular) refusal = notRegularRefusal;
     else if (protectedFiles_.hold(status, job.outputPath) || isOpenIn(input, status.id)) refusal = readRefusal;
     if (refusal != nullptr) {
-        system_.closeFile(output);
-        output = noFile;
+        output.close();
         job.problems.add("will not write", job.outputName, refusal);
         return false;
     }

@@ -11,6 +11,7 @@
 #include "system/system_path.h"
 
 class Messages;
+class OwnedFile;
 class PathMap;
 class System;
 class TextStream;
@@ -87,7 +88,7 @@ private:
     void reportUnopenedInput(ExportJob& job);
     // Opens the output, creating it or taking an existing one as it is;
     // false when it is refused.
-    bool createOutput(ExportJob& job, const TextStream& input, FileHandle& output);
+    bool createOutput(ExportJob& job, const TextStream& input, OwnedFile& output);
     // Reads the first four non-whitespace characters: true for a binary
     // file, which goes through the converter; the scan of a text file
     // starts behind them.
@@ -105,7 +106,7 @@ private:
     void closeAndClean(ExportJob& job, TextStream& input, TextWriter& output);
     bool finish(const ExportJob& job);
 
-    bool openedOutputMayBeWritten(ExportJob& job, const TextStream& input, FileHandle& output);
+    bool openedOutputMayBeWritten(ExportJob& job, const TextStream& input, OwnedFile& output);
     bool outputMayBeWrittenByName(ExportJob& job, const TextStream& input);
     bool outputIsRead(const ExportJob& job, const TextStream& input) const;
 
