@@ -1,5 +1,7 @@
 #include "export/exporter.h"
 
+#include <utility>
+
 #include "export/binary_ini.h"
 #include "export/nickname_scan.h"
 #include "export/output_place.h"
@@ -40,12 +42,12 @@ bool Exporter::exportFile(const apstring& folder, const apstring& name) {
 
     TextStream input(job.inputPath, system_);
     retryInputIgnoringCase(job, input);
-    FileHandle outputFile = noFile;
-    if (!job.outputRefused) openOutput(job, input, outputFile);
+    OwnedFile outputFile;
+    if (!job.outputRefused) outputFile = openOutput(job, input);
     if (!job.opened) reportUnopenedInput(job);
-    TextWriter output = job.outputRefused ? TextWriter(noFile, system_)  // writes nothing, closes nothing
-                        : outputFile != noFile ? TextWriter(outputFile, system_)
-                                               : TextWriter(job.outputPath, system_);
+    TextWriter output = job.outputRefused ? TextWriter(OwnedFile(), system_)  // writes nothing, closes nothing
+                        : outputFile.isOpen() ? TextWriter(std::move(outputFile), system_)
+                                              : TextWriter(job.outputPath, system_);
     job.created = !job.outputRefused && output.error() == 0;
     if (!job.outputRefused && !job.created) job.problems.add("cannot create", job.outputName, errorText(output.error()));
 
@@ -117,14 +119,16 @@ void Exporter::reportUnopenedInput(ExportJob& job) {
 
 // Opened before anything of the input is known, whether or not the input
 // could be opened (output_guard.cpp says how). One opened as it is is
-// emptied only after the probe.
-void Exporter::openOutput(ExportJob& job, const TextStream& input, FileHandle& output) {
-    const OutputOpening opening = guard_.open(job.outputPath, job.inputPath, input);
-    output = opening.file;
+// emptied only after the probe. The file opened, or none when the output
+// is to be created by its name or refused (then marked refused in job).
+OwnedFile Exporter::openOutput(ExportJob& job, const TextStream& input) {
+    OutputOpening opening = guard_.open(job.outputPath, job.inputPath, input);
     if (opening.way == OutputOpening::Way::refused) refuseOutput(job, opening.refusal);
-    if (opening.way != OutputOpening::Way::asItIs) return;
-    job.openedAsItIs = true;
-    job.existingOutput = opening.existing;
+    if (opening.way == OutputOpening::Way::asItIs) {
+        job.openedAsItIs = true;
+        job.existingOutput = opening.existing;
+    }
+    return std::move(opening.file);
 }
 
 bool Exporter::probe(TextStream& input) {

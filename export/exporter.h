@@ -11,6 +11,7 @@
 #include "system/system_path.h"
 
 class Messages;
+class OwnedFile;
 class PathMap;
 class System;
 class TextStream;
@@ -55,10 +56,10 @@ private:
     void retryInputIgnoringCase(ExportJob& job, TextStream& input);
     // Says why the input could not be opened.
     void reportUnopenedInput(ExportJob& job);
-    // The output's open, as the guard makes it: output is the file opened,
-    // or noFile when the output is to be created by its name or refused
-    // (then marked refused in job).
-    void openOutput(ExportJob& job, const TextStream& input, FileHandle& output);
+    // The output's open, as the guard makes it: the file opened, or none
+    // when the output is to be created by its name or refused (then marked
+    // refused in job).
+    OwnedFile openOutput(ExportJob& job, const TextStream& input);
     // Reads the first four non-whitespace characters: true for a binary
     // file, which goes through the converter; the scan of a text file
     // starts behind them.

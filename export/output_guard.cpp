@@ -2,6 +2,8 @@
 
 #include "export/output_guard.h"
 
+#include <utility>
+
 #include "export/binary_ini.h"
 #include "export/output_place.h"
 #include "streams/textstream.h"
@@ -79,12 +81,12 @@ const char* OutputGuard::refusalBeforeOpening(const SystemPath& outputPath) cons
 // reason than that it exists is created by its name, which says why not.
 OutputOpening OutputGuard::open(const SystemPath& outputPath, const SystemPath& inputPath,
                                 const TextStream& input) const {
-    FileHandle output = noFile;
+    OwnedFile output;
     const int existingError = system_.openExistingForWriting(outputPath, output);
-    if (existingError == 0) return openedMayBeWritten(output, outputPath, inputPath, input);
+    if (existingError == 0) return openedMayBeWritten(std::move(output), outputPath, inputPath, input);
     if (isMissingFile(existingError)) {
         const int newError = system_.createNewFile(outputPath, output);
-        if (newError == 0) return {OutputOpening::Way::createdNew, output, {}, nullptr};
+        if (newError == 0) return {OutputOpening::Way::createdNew, std::move(output), {}, nullptr};
         if (!isExistingFile(newError)) return {};  // by its name
     }
     return mayBeWrittenByName(outputPath, inputPath, input);
@@ -92,21 +94,21 @@ OutputOpening OutputGuard::open(const SystemPath& outputPath, const SystemPath& 
 
 // No regular file, or a file the run reads, is refused untouched. One
 // whose status cannot be read is closed and taken by its name.
-OutputOpening OutputGuard::openedMayBeWritten(FileHandle output, const SystemPath& outputPath,
+OutputOpening OutputGuard::openedMayBeWritten(OwnedFile output, const SystemPath& outputPath,
                                               const SystemPath& inputPath, const TextStream& input) const {
     FileStatus status;
-    if (system_.statusOf(output, status) != 0) {
-        system_.closeFile(output);
+    if (system_.statusOf(output.get(), status) != 0) {
+        output.close();
         return mayBeWrittenByName(outputPath, inputPath, input);
     }
     const char* refusal = nullptr;
     if (!status.regular) refusal = notRegularRefusal;
     else if (protectedFiles_.hold(status, outputPath) || isOpenIn(input, status.id)) refusal = readRefusal;
     if (refusal != nullptr) {
-        system_.closeFile(output);
-        return {OutputOpening::Way::refused, noFile, {}, refusal};
+        output.close();
+        return {OutputOpening::Way::refused, {}, {}, refusal};
     }
-    return {OutputOpening::Way::asItIs, output, status, nullptr};
+    return {OutputOpening::Way::asItIs, std::move(output), status, nullptr};
 }
 
 // An output the open could not take as it was: a link (which POSIX opens
@@ -119,7 +121,7 @@ OutputOpening OutputGuard::mayBeWrittenByName(const SystemPath& outputPath, cons
     if (refusal == nullptr && isLinkToNothing(outputPath)) refusal = outsideRefusal;
     if (refusal == nullptr && outputIsRead(outputPath, inputPath, input)) refusal = readRefusal;
     if (refusal == nullptr) return {};
-    return {OutputOpening::Way::refused, noFile, {}, refusal};
+    return {OutputOpening::Way::refused, {}, {}, refusal};
 }
 
 // Whether the existing output is a file this export or the run reads: a

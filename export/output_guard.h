@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "system/files.h"
+#include "system/system.h"
 #include "system/system_path.h"
 
 class System;
@@ -58,7 +59,7 @@ struct OutputOpening {
         refused,     // not to be written at all
     };
     Way way = Way::byName;
-    FileHandle file = noFile;       // the file opened, as it is or made new
+    OwnedFile file;                 // the file opened, as it is or made new
     FileStatus existing;            // what the file opened as it is was
     const char* refusal = nullptr;  // why it is refused, as the problem line says
 };
@@ -84,7 +85,7 @@ public:
     const char* refusalAfterConverting(const SystemPath& outputPath, const TextStream& input) const;
 
 private:
-    OutputOpening openedMayBeWritten(FileHandle output, const SystemPath& outputPath, const SystemPath& inputPath,
+    OutputOpening openedMayBeWritten(OwnedFile output, const SystemPath& outputPath, const SystemPath& inputPath,
                                      const TextStream& input) const;
     OutputOpening mayBeWrittenByName(const SystemPath& outputPath, const SystemPath& inputPath,
                                      const TextStream& input) const;

@@ -2,20 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
-
-namespace {
-
-
-}  // namespace
+#include <utility>
 
 TextStream::TextStream(const SystemPath& path, System& system, std::size_t blockSize)
-    : system_(&system), file_(noFile), ownsFile_(true), blockSize_(std::max<std::size_t>(blockSize, 2)),
+    : system_(&system), file_(noFile), blockSize_(std::max<std::size_t>(blockSize, 2)),
       block_(new char[blockSize_]) {
     reopen(path);
 }
 
-TextStream::TextStream(FileHandle file, System& system)
-    : system_(&system), file_(file), ownsFile_(false), blockSize_(defaultBlockSize), block_(new char[blockSize_]) {
+TextStream::TextStream(FileHandle lent, System& system)
+    : system_(&system), file_(lent), blockSize_(defaultBlockSize), block_(new char[blockSize_]) {
     reset();
 }
 
@@ -31,7 +27,8 @@ void TextStream::reset() {
 void TextStream::reopen(const SystemPath& path) {
     close();
     reset();
-    error_ = system_->openForReading(path, file_);
+    error_ = system_->openForReading(path, owned_);
+    file_ = owned_.get();
     failed_ = error_ != 0;
 }
 
@@ -46,9 +43,12 @@ std::ptrdiff_t TextStream::readAhead(std::uint64_t skip, char* buffer, std::size
     return system_->readFileAt(file_, offset, buffer, size, error);
 }
 
+// A lent file stays open, and is still read; an owned one is closed.
 void TextStream::close() {
-    if (ownsFile_ && file_ != noFile) system_->closeFile(file_);
-    if (ownsFile_) file_ = noFile;
+    if (owned_.isOpen()) {
+        owned_.close();
+        file_ = noFile;
+    }
     next_ = end_ = block_.get();
 }
 
@@ -163,13 +163,13 @@ TextWriter::TextWriter(const SystemPath& path, System& system) : system_(&system
     error_ = system_->createForWriting(path, file_);
 }
 
-TextWriter::TextWriter(FileHandle file, System& system)
-    : system_(&system), file_(file), block_(new char[blockSize]) {}
+TextWriter::TextWriter(OwnedFile file, System& system)
+    : system_(&system), file_(std::move(file)), block_(new char[blockSize]) {}
 
 TextWriter::~TextWriter() { close(); }
 
 int TextWriter::empty() {
-    if (error_ == 0) error_ = system_->emptyFile(file_);
+    if (error_ == 0) error_ = system_->emptyFile(file_.get());
     return error_;
 }
 
@@ -197,16 +197,15 @@ void TextWriter::write(const char* bytes, std::size_t size) {
 }
 
 void TextWriter::flushBlock() {
-    if (error_ == 0 && used_ > 0) error_ = system_->writeFile(file_, block_.get(), used_);
+    if (error_ == 0 && used_ > 0) error_ = system_->writeFile(file_.get(), block_.get(), used_);
     used_ = 0;
 }
 
 int TextWriter::close() {
-    if (file_ != noFile) {
+    if (file_.isOpen()) {
         flushBlock();
-        const int closeError = system_->closeFile(file_);
+        const int closeError = file_.close();
         if (error_ == 0) error_ = closeError;
-        file_ = noFile;
     }
     return error_;
 }

@@ -23,10 +23,11 @@ public:
     static constexpr std::size_t defaultBlockSize = std::size_t{64} * 1024;
 
     // Failed from the start if the open fails. The file is opened, read
-    // and closed through system.
+    // and closed through system; the stream owns it.
     TextStream(const SystemPath& path, System& system, std::size_t blockSize = defaultBlockSize);
-    // A stream on a file opened elsewhere, read through system and left open.
-    TextStream(FileHandle file, System& system);
+    // A stream on a file lent to it (standard input, the terminal), read
+    // through system and never closed by the stream.
+    TextStream(FileHandle lent, System& system);
     TextStream(const TextStream&) = delete;
     TextStream& operator=(const TextStream&) = delete;
     ~TextStream();
@@ -61,7 +62,7 @@ public:
     // delivered one.
     void putBack() { --next_; }
 
-    // The open file, or noFile.
+    // The open file, lent, or noFile.
     FileHandle file() const { return file_; }
     // 0 and the identity of the open file, or the system's error code
     // (a bad handle's when none is open).
@@ -123,8 +124,8 @@ private:
     void reset();
 
     System* system_;
-    FileHandle file_;
-    bool ownsFile_;
+    OwnedFile owned_;   // the file the stream opened, when it did
+    FileHandle file_;   // the file read: the one owned, or the one lent
     std::size_t blockSize_;
     std::unique_ptr<char[]> block_;
     const char* next_ = nullptr;
@@ -156,8 +157,9 @@ class TextWriter {
 public:
     // Creates the file, or empties it; writes and closes it through system.
     TextWriter(const SystemPath& path, System& system);
-    // Writes to a file already open.
-    TextWriter(FileHandle file, System& system);
+    // Writes to a file opened through system, which it takes over and
+    // closes; with no file it writes nothing and closes nothing.
+    TextWriter(OwnedFile file, System& system);
     TextWriter(const TextWriter&) = delete;
     TextWriter& operator=(const TextWriter&) = delete;
     ~TextWriter();
@@ -203,7 +205,7 @@ private:
 
     static constexpr std::size_t blockSize = std::size_t{64} * 1024;
     System* system_;
-    FileHandle file_ = noFile;
+    OwnedFile file_;
     std::unique_ptr<char[]> block_;
     std::size_t used_ = 0;
     int error_ = 0;

@@ -12,6 +12,10 @@
 
 #include "system/system_path.h"
 
+// An open file as the system names it (a descriptor, a HANDLE), lent:
+// whoever holds one reads or writes through it but never closes it. A file
+// the program opens through a System has one owner that closes it,
+// OwnedFile (system.h); standard input and the terminal are only lent.
 using FileHandle = std::intptr_t;
 constexpr FileHandle noFile = -1;
 

@@ -1,10 +1,42 @@
 #include "system/system.h"
 
-int System::openForReading(const SystemPath& path, FileHandle& file) { return ::openForReading(path, file); }
-int System::createNewFile(const SystemPath& path, FileHandle& file) { return ::createNewFile(path, file); }
-int System::createForWriting(const SystemPath& path, FileHandle& file) { return ::createForWriting(path, file); }
-int System::openExistingForWriting(const SystemPath& path, FileHandle& file) {
-    return ::openExistingForWriting(path, file);
+#include <utility>
+
+OwnedFile::OwnedFile(OwnedFile&& other) noexcept
+    : file_(std::exchange(other.file_, noFile)), system_(std::exchange(other.system_, nullptr)) {}
+
+OwnedFile& OwnedFile::operator=(OwnedFile&& other) noexcept {
+    if (this != &other) {
+        close();
+        file_ = std::exchange(other.file_, noFile);
+        system_ = std::exchange(other.system_, nullptr);
+    }
+    return *this;
+}
+
+OwnedFile::~OwnedFile() { close(); }
+
+int OwnedFile::close() {
+    if (file_ == noFile) return 0;
+    return system_->closeFile(std::exchange(file_, noFile));
+}
+
+// A platform open, its file owned when it gives one.
+int System::openWith(int (*open)(const SystemPath&, FileHandle&), const SystemPath& path, OwnedFile& file) {
+    file = OwnedFile();
+    FileHandle handle = noFile;
+    const int error = open(path, handle);
+    if (error == 0) file = own(handle);
+    return error;
+}
+
+int System::openForReading(const SystemPath& path, OwnedFile& file) { return openWith(::openForReading, path, file); }
+int System::createNewFile(const SystemPath& path, OwnedFile& file) { return openWith(::createNewFile, path, file); }
+int System::createForWriting(const SystemPath& path, OwnedFile& file) {
+    return openWith(::createForWriting, path, file);
+}
+int System::openExistingForWriting(const SystemPath& path, OwnedFile& file) {
+    return openWith(::openExistingForWriting, path, file);
 }
 int System::emptyFile(FileHandle file) { return ::emptyFile(file); }
 

@@ -14,6 +14,38 @@
 #include "system/process.h"
 
 class Terminal;
+class System;
+
+// A file opened through a System, and the one owner of it: it is closed
+// once, through that same System (so that a System standing in for the
+// real one in tests sees every close and may fail it). It moves but is not
+// copied. close() closes it and tells how that went; an owner that goes
+// without that closes what it holds, the close's error unheard. What it
+// lends (get()) is a plain FileHandle, valid while it holds the file: a
+// FileHandle is never closed by whoever holds it.
+class OwnedFile {
+public:
+    OwnedFile() = default;
+    OwnedFile(OwnedFile&& other) noexcept;
+    OwnedFile& operator=(OwnedFile&& other) noexcept;
+    OwnedFile(const OwnedFile&) = delete;
+    OwnedFile& operator=(const OwnedFile&) = delete;
+    ~OwnedFile();
+
+    // The file, lent; noFile when none is held.
+    FileHandle get() const { return file_; }
+    bool isOpen() const { return file_ != noFile; }
+    // Closes the file held: 0 (also when none was), or the system's error
+    // code. Nothing is held afterwards, whatever the close's outcome.
+    int close();
+
+private:
+    friend class System;  // the opens make one
+    OwnedFile(FileHandle file, System& system) : file_(file), system_(&system) {}
+
+    FileHandle file_ = noFile;
+    System* system_ = nullptr;
+};
 
 class System {
 public:
@@ -23,16 +55,18 @@ public:
     explicit System(Terminal& terminal) : terminal_(&terminal) {}
     virtual ~System() = default;
 
-    virtual int openForReading(const SystemPath& path, FileHandle& file);
-    virtual int createNewFile(const SystemPath& path, FileHandle& file);
-    virtual int createForWriting(const SystemPath& path, FileHandle& file);
-    virtual int openExistingForWriting(const SystemPath& path, FileHandle& file);
+    // The opens (files.h says what each does): 0 and the file, owned, in
+    // file; or the system's error code and no file. The file is closed
+    // through this System.
+    virtual int openForReading(const SystemPath& path, OwnedFile& file);
+    virtual int createNewFile(const SystemPath& path, OwnedFile& file);
+    virtual int createForWriting(const SystemPath& path, OwnedFile& file);
+    virtual int openExistingForWriting(const SystemPath& path, OwnedFile& file);
     virtual int emptyFile(FileHandle file);
     virtual std::ptrdiff_t readFile(FileHandle file, char* buffer, std::size_t size, int& error);
     virtual std::ptrdiff_t readFileAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t size,
                                       int& error);
     virtual int writeFile(FileHandle file, const char* bytes, std::size_t size);
-    virtual int closeFile(FileHandle file);
     virtual int removeFile(const SystemPath& path);
     virtual ProgramEnd runProgram(const char* program, const SystemPath& argument, const SystemPath& writes);
     // What tells files apart, and the looks at names.
@@ -45,7 +79,16 @@ public:
     virtual int readFolder(const SystemPath& folder, std::vector<std::string>& names);
     virtual bool pathExists(const SystemPath& path);
 
+protected:
+    // Only an OwnedFile closes a file: what an open gave, once.
+    friend class OwnedFile;
+    virtual int closeFile(FileHandle file);
+    // The file an open gave, owned, closed through this System.
+    OwnedFile own(FileHandle file) { return OwnedFile(file, *this); }
+
 private:
+    int openWith(int (*open)(const SystemPath&, FileHandle&), const SystemPath& path, OwnedFile& file);
+
     Terminal* terminal_ = nullptr;
 };
 

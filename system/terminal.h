@@ -25,7 +25,8 @@ public:
     bool open();
     // Where keys are read: the terminal's descriptor (opened without
     // blocking: a read takes a byte typed ahead or says there is none), the
-    // console's input handle; noFile without a terminal.
+    // console's input handle; noFile without a terminal. Lent: the
+    // terminal keeps it and closes it.
     FileHandle device();
 
     // Takes the terminal in key mode for the rest of the run: keys typed

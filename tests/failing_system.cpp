@@ -5,41 +5,41 @@ bool FailingSystem::failsNow(Call call) {
     return ++counts_[static_cast<std::size_t>(call)] == nth_ && call == call_;
 }
 
-int FailingSystem::opened(int error, FileHandle file) {
-    if (error == 0 && file != noFile) ++filesOpen_;
+int FailingSystem::opened(int error, const OwnedFile& file) {
+    if (error == 0 && file.isOpen()) ++filesOpen_;
     return error;
 }
 
-int FailingSystem::openForReading(const SystemPath& path, FileHandle& file) {
+int FailingSystem::openForReading(const SystemPath& path, OwnedFile& file) {
     if (failsNow(Call::openForReading)) {
-        file = noFile;
+        file = OwnedFile();
         return error_;
     }
     const int error = System::openForReading(path, file);
     return opened(error, file);
 }
 
-int FailingSystem::createNewFile(const SystemPath& path, FileHandle& file) {
+int FailingSystem::createNewFile(const SystemPath& path, OwnedFile& file) {
     if (failsNow(Call::createNewFile)) {
-        file = noFile;
+        file = OwnedFile();
         return error_;
     }
     const int error = System::createNewFile(path, file);
     return opened(error, file);
 }
 
-int FailingSystem::createForWriting(const SystemPath& path, FileHandle& file) {
+int FailingSystem::createForWriting(const SystemPath& path, OwnedFile& file) {
     if (failsNow(Call::createForWriting)) {
-        file = noFile;
+        file = OwnedFile();
         return error_;
     }
     const int error = System::createForWriting(path, file);
     return opened(error, file);
 }
 
-int FailingSystem::openExistingForWriting(const SystemPath& path, FileHandle& file) {
+int FailingSystem::openExistingForWriting(const SystemPath& path, OwnedFile& file) {
     if (failsNow(Call::openExistingForWriting)) {
-        file = noFile;
+        file = OwnedFile();
         return error_;
     }
     const int error = System::openExistingForWriting(path, file);

@@ -24,16 +24,15 @@ public:
     FailingSystem() : FailingSystem(Call::count, 0, 0) {}
     FailingSystem(int nth, ProgramEnd end) : call_(Call::runProgram), nth_(nth), end_(end) {}
 
-    int openForReading(const SystemPath& path, FileHandle& file) override;
-    int createNewFile(const SystemPath& path, FileHandle& file) override;
-    int createForWriting(const SystemPath& path, FileHandle& file) override;
-    int openExistingForWriting(const SystemPath& path, FileHandle& file) override;
+    int openForReading(const SystemPath& path, OwnedFile& file) override;
+    int createNewFile(const SystemPath& path, OwnedFile& file) override;
+    int createForWriting(const SystemPath& path, OwnedFile& file) override;
+    int openExistingForWriting(const SystemPath& path, OwnedFile& file) override;
     int emptyFile(FileHandle file) override;
     std::ptrdiff_t readFile(FileHandle file, char* buffer, std::size_t size, int& error) override;
     std::ptrdiff_t readFileAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t size,
                               int& error) override;
     int writeFile(FileHandle file, const char* bytes, std::size_t size) override;
-    int closeFile(FileHandle file) override;
     int removeFile(const SystemPath& path) override;
     ProgramEnd runProgram(const char* program, const SystemPath& argument, const SystemPath& writes) override;
     int identityOf(FileHandle file, FileId& id) override;
@@ -54,10 +53,14 @@ public:
     // Files opened through this system and not closed.
     int filesOpen() const { return filesOpen_; }
 
+protected:
+    // Counts the file closed; fails as the system would after closing it.
+    int closeFile(FileHandle file) override;
+
 private:
     bool failsNow(Call call);
     // An open's end: counted when it gave a file.
-    int opened(int error, FileHandle file);
+    int opened(int error, const OwnedFile& file);
 
     Call call_;
     int nth_;

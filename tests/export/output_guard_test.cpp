@@ -81,7 +81,7 @@ TEST(OutputGuard, OpenAnswersWithItsCallsInOrder) {
         const OutputGuard guard(protectedFiles, system);
         const std::size_t before = system.log().size();
 
-        const OutputOpening opening = guard.open(paths.map(c.output), inputPath, input);
+        OutputOpening opening = guard.open(paths.map(c.output), inputPath, input);
 
         const std::vector<Call> calls(system.log().begin() + static_cast<std::ptrdiff_t>(before), system.log().end());
         EXPECT_EQ(static_cast<int>(opening.way), static_cast<int>(c.way)) << c.name;
@@ -89,9 +89,9 @@ TEST(OutputGuard, OpenAnswersWithItsCallsInOrder) {
         EXPECT_EQ(calls, c.calls) << c.name;
         // A file is handed over only when it was opened, as it is or made new.
         const bool handed = c.way == Way::asItIs || c.way == Way::createdNew;
-        EXPECT_EQ(opening.file != noFile, handed) << c.name;
+        EXPECT_EQ(opening.file.isOpen(), handed) << c.name;
         EXPECT_EQ(opening.existing.regular, c.way == Way::asItIs) << c.name;
-        if (opening.file != noFile) system.closeFile(opening.file);
+        opening.file.close();
         EXPECT_EQ(system.filesOpen(), 2) << c.name;  // the list and the input: nothing of the output left open
         // Nothing the guard refused or opened as it is was emptied.
         if (c.outputExists) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "fuzz_support.h"
 #include "text/apstring.h"
@@ -108,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK((value == valueOf(other)) == (model == other));
             break;
         }
-        case 8: {  // copy and assign a copy
+        case 8: {  // copy and assign a copy; move away and back
             const apstring copy(value);
             FUZZ_CHECK(textOf(copy) == model && copy.capacity() == copy.length() + 1);
             apstring target;
@@ -116,6 +117,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(textOf(target) == model);
             const apstring& same = value;
             value = same;  // assigning a value to itself changes nothing
+            FUZZ_CHECK(value.capacity() == capacity);
+            // A move has a copy's capacity, and leaves the value moved
+            // from empty: moved back, the value has a copy's capacity too.
+            apstring moved(std::move(value));
+            FUZZ_CHECK(textOf(moved) == model && moved.capacity() == moved.length() + 1);
+            FUZZ_CHECK(value.length() == 0 && value.text()[0] == '\0');  // NOLINT(bugprone-use-after-move)
+            value = std::move(moved);
+            FUZZ_CHECK(moved.length() == 0 && moved.text()[0] == '\0');  // NOLINT(bugprone-use-after-move)
+            capacity = static_cast<std::int32_t>(model.size()) + 1;
             break;
         }
         }

@@ -1,11 +1,15 @@
 #include "streams/textstream.h"
 
+#include <cerrno>
 #include <random>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "failing_system.h"
 #include "test_support.h"
 #include "system/path_map.h"
 
@@ -200,6 +204,81 @@ TEST(TextWriterTest, FailuresAreKeptAndReported) {
     EXPECT_TRUE(isMissingFile(error));
     nowhere.write("x\n", 2);
     EXPECT_EQ(nowhere.close(), error);
+}
+
+static_assert(!std::is_copy_constructible_v<OwnedFile> && !std::is_copy_assignable_v<OwnedFile>);
+static_assert(std::is_nothrow_move_constructible_v<OwnedFile> && std::is_nothrow_move_assignable_v<OwnedFile>);
+
+// An opened file has one owner at a time, which closes it once, through
+// the System that opened it: when told to, when another file is moved into
+// it, or when it goes.
+TEST(OwnedFileTest, ClosedOnceThroughTheSystemItCameFrom) {
+    ScratchDir dir;
+    using Call = FailingSystem::Call;
+    FailingSystem system;
+    OwnedFile first;
+    ASSERT_EQ(system.createNewFile("a.txt", first), 0);
+    OwnedFile moved(std::move(first));
+    EXPECT_FALSE(first.isOpen());  // NOLINT(bugprone-use-after-move)
+    EXPECT_EQ(first.close(), 0);
+    OwnedFile owner;
+    owner = std::move(moved);
+    EXPECT_EQ(system.calls(Call::closeFile), 0);
+    EXPECT_EQ(system.filesOpen(), 1);
+
+    OwnedFile second;
+    ASSERT_EQ(system.openForReading("a.txt", second), 0);
+    owner = std::move(second);  // the file it held is closed
+    EXPECT_EQ(system.calls(Call::closeFile), 1);
+    EXPECT_EQ(system.filesOpen(), 1);
+    EXPECT_EQ(owner.close(), 0);
+    EXPECT_EQ(owner.close(), 0);  // nothing held: nothing closed
+    EXPECT_FALSE(owner.isOpen());
+    EXPECT_EQ(system.calls(Call::closeFile), 2);
+    {
+        OwnedFile forgotten;
+        ASSERT_EQ(system.openExistingForWriting("a.txt", forgotten), 0);
+    }
+    EXPECT_EQ(system.calls(Call::closeFile), 3);
+    EXPECT_EQ(system.filesOpen(), 0);
+}
+
+TEST(OwnedFileTest, CloseTellsTheSystemsErrorAndHoldsNothingAfter) {
+    ScratchDir dir;
+    FailingSystem system(FailingSystem::Call::closeFile, 1, EIO);
+    OwnedFile file;
+    ASSERT_EQ(system.createForWriting("a.txt", file), 0);
+    EXPECT_EQ(file.close(), EIO);
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_EQ(system.filesOpen(), 0);
+}
+
+// A writer given an opened file owns it and closes it; a stream lent a
+// file reads it and leaves it open to its owner.
+TEST(OwnedFileTest, WriterTakesTheFileAndAStreamOnlyBorrowsOne) {
+    ScratchDir dir;
+    using Call = FailingSystem::Call;
+    FailingSystem system;
+    OwnedFile output;
+    ASSERT_EQ(system.createNewFile("out.txt", output), 0);
+    TextWriter writer(std::move(output), system);
+    writer.write("a\n", 2);
+    EXPECT_EQ(writer.close(), 0);
+    EXPECT_EQ(readBytes("out.txt"), "a\r\n");
+    EXPECT_EQ(system.calls(Call::closeFile), 1);
+    EXPECT_EQ(system.filesOpen(), 0);
+
+    OwnedFile input;
+    ASSERT_EQ(system.openForReading("out.txt", input), 0);
+    {
+        TextStream lent(input.get(), system);
+        EXPECT_EQ(allLines(lent), (std::vector<std::string>{"a", ""}));
+        lent.close();
+    }
+    EXPECT_EQ(system.calls(Call::closeFile), 1);
+    EXPECT_TRUE(input.isOpen());
+    EXPECT_EQ(input.close(), 0);
+    EXPECT_EQ(system.filesOpen(), 0);
 }
 
 }  // namespace
