@@ -104,12 +104,15 @@ TEST(NicknameScan, MatchesTheLineByLineScanOnRandomText) {
         const std::string bytes = randomIni(random, 1 + random() % 120);
         writeBytes("in.ini", bytes);
         // Small blocks put edges everywhere: in the prefix, between CR and
-        // LF, right after a line feed.
+        // LF, right after a line feed; a block that holds it all lets the
+        // fast scan take the text in its 64-byte rounds.
         const std::size_t blockSize = 2 + random() % 40;
         const std::string reference = scannedByLine(TextStream::defaultBlockSize);
-        for (const ScanKernel* kernel : usableKernels())
-            ASSERT_EQ(scanned(*kernel, blockSize), reference)
-                << "round " << round << ", blocks of " << blockSize << ", " << kernel->name;
+        for (const ScanKernel* kernel : usableKernels()) {
+            for (const std::size_t size : {blockSize, TextStream::defaultBlockSize})
+                ASSERT_EQ(scanned(*kernel, size), reference)
+                    << "round " << round << ", blocks of " << size << ", " << kernel->name;
+        }
         ASSERT_EQ(scannedByLine(blockSize), reference) << "round " << round;
     }
 }
