@@ -190,6 +190,29 @@ TEST(NicknameScan, FindsWhatItLooksForAtEveryOffset) {
     }
 }
 
+// Values of every length around the 32 bytes the fast scan copies at
+// once, with both kinds of line end, nickname lines now back to back and
+// now apart: first only values short enough for that copy, far more of
+// them than the scan gathers before it hands them to the writer, then
+// longer ones among them.
+TEST(NicknameScan, ManyValuesOfEveryLengthInOneBlock) {
+    std::string text = "[It]\n";
+    std::string written;
+    for (int i = 0; i < 800; ++i) {
+        const int length = i < 400 ? i % 31 : i % 41;
+        const std::string value(static_cast<std::size_t>(length), static_cast<char>('a' + i % 26));
+        text += "nickname = " + value + (i % 3 == 0 ? "\n" : "\r\n");
+        written += value + "\r\n";
+        if (i % 4 == 0) text += "ids_name = 1\r\n";
+    }
+    ScratchDir dir;
+    writeBytes("in.ini", text);
+    for (const ScanKernel* kernel : usableKernels()) {
+        for (const std::size_t blockSize : {TextStream::defaultBlockSize, std::size_t{4099}})
+            EXPECT_EQ(scanned(*kernel, blockSize), written) << "blocks of " << blockSize << ", " << kernel->name;
+    }
+}
+
 TEST(NicknameScan, LongLinesAcrossBlocks) {
     ScratchDir dir;
     const std::string longValue(200000, 'v');
