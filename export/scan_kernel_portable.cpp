@@ -26,21 +26,6 @@ bool anySet(Bytes16 mask) {
     return (halves[0] | halves[1]) != 0;
 }
 
-// A bit for each byte of a compare's result (0xFF or 0), the first byte
-// the lowest bit: the top bit of each byte gathered by one multiply for
-// each eight bytes.
-std::uint32_t maskOf(Bytes16 hits) {
-    std::uint64_t halves[2];
-    std::memcpy(halves, &hits, sizeof halves);
-    constexpr std::uint64_t oneBitEach = 0x8040201008040201;
-    constexpr std::uint64_t gather = 0x0101010101010101;
-    // Byte k keeps bit k; the multiply sums them all into the top byte.
-    const auto eight = [](std::uint64_t half) {
-        return static_cast<std::uint32_t>(((half & oneBitEach) * gather) >> 56);
-    };
-    return eight(halves[0]) | eight(halves[1]) << 8;
-}
-
 bool startsLineOrStops(const char* at, const char* end) {
     return *at == endOfText || (*at == '\n' && (at + 1 == end || at[1] == 'n'));
 }
@@ -70,31 +55,6 @@ struct PortableSearch {
         for (; at < end; ++at)
             if (startsLineOrStops(at, end)) return at;
         return end;
-    }
-
-    static Bytes16 lineStartsOrStops(const char* at) {
-        const Bytes16 bytes = load16(at);
-        return ((bytes == '\n') & (load16(at + 1) == 'n')) | (bytes == endOfText);
-    }
-
-    // With no plain way to gather a compare's bits, the gathering is
-    // left out for a round with no hit.
-    static std::uint64_t lineStartMask(const char* at) {
-        Bytes16 hits[4];
-        for (std::ptrdiff_t k = 0; k < 4; ++k) hits[k] = lineStartsOrStops(at + 16 * k);
-        if (!anySet(hits[0] | hits[1] | hits[2] | hits[3])) return 0;
-        std::uint64_t mask = 0;
-        for (std::ptrdiff_t k = 0; k < 4; ++k) mask |= std::uint64_t{maskOf(hits[k])} << (16 * k);
-        return mask;
-    }
-
-    static std::uint32_t lineEndMask(const char* at) {
-        std::uint32_t mask = 0;
-        for (std::ptrdiff_t k = 0; k < 2; ++k) {
-            const Bytes16 bytes = load16(at + 16 * k);
-            mask |= maskOf((bytes == '\n') | (bytes == endOfText)) << (16 * k);
-        }
-        return mask;
     }
 
     static const char* findLineEndOrStop(const char* from, const char* end) {

@@ -8,11 +8,18 @@
 //     byte (what follows it is not read yet); end if there is none;
 //   findLineEndOrStop(from, end): the first line feed or 0x1A in
 //     [from, end), or end;
+//
+// and, where the processor hands out a compare's bits at once (x86-64),
+//
 //   lineStartMask(at): a bit mask of the 64 bytes from at on, bit i
 //     set where at[i] is a 0x1A, or a line feed followed by an "n" (so it
 //     reads 65 bytes);
 //   lineEndMask(at): a bit mask of the 32 bytes from at on, bit i set
-//     where at[i] is a line feed or a 0x1A.
+//     where at[i] is a line feed or a 0x1A;
+//
+// with which the walk takes whole chunks in rounds (takeRounds). The
+// portable kernel has no cheap way to gather a compare's bits, and
+// searches from each hit to the next.
 //
 // A kernel file instantiates it with a Search of its own (in an unnamed
 // namespace), so that each copy stays within its file.
@@ -146,7 +153,7 @@ const char* takeWholeLines(const char* p, const char* const end, ScanState::Plac
     using scan_run::prefix;
     using scan_run::prefixLength;
     for (;;) {
-        p = takeRounds<Search>(p, end, output);
+        if constexpr (requires { Search::lineStartMask(p); }) p = takeRounds<Search>(p, end, output);
         const char* const hit = Search::findLineStartOrStop(p, end);
         if (hit == end) return end;
         if (*hit == endOfText) {
