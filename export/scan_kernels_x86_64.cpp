@@ -62,6 +62,20 @@ struct Sse2Search {
         return findLineStartOrStopByByte(at, end);
     }
 
+    static std::uint64_t lineStartMask(const char* at) {
+        return maskOf(lineStartsOrStops(at)) | maskOf(lineStartsOrStops(at + 16)) << 16 |
+               maskOf(lineStartsOrStops(at + 32)) << 32 | maskOf(lineStartsOrStops(at + 48)) << 48;
+    }
+
+    static __m128i lineEndsOrStops16(const char* at) {
+        const __m128i bytes = load(at);
+        return _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(endOfText)));
+    }
+
+    static std::uint32_t lineEndMask(const char* at) {
+        return static_cast<std::uint32_t>(maskOf(lineEndsOrStops16(at)) | maskOf(lineEndsOrStops16(at + 16)) << 16);
+    }
+
     static const char* findLineEndOrStop(const char* from, const char* end) {
         const char* at = from;
         for (; end - at >= 16; at += 16) {
@@ -107,6 +121,16 @@ struct Avx2Search {
             at += 32;
         }
         return findLineStartOrStopByByte(at, end);
+    }
+
+    __attribute__((target("avx2"))) static std::uint64_t lineStartMask(const char* at) {
+        return maskOf(lineStartsOrStops(at)) | std::uint64_t{maskOf(lineStartsOrStops(at + 32))} << 32;
+    }
+
+    __attribute__((target("avx2"))) static std::uint32_t lineEndMask(const char* at) {
+        const __m256i bytes = load(at);
+        return maskOf(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n')),
+                                      _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(endOfText))));
     }
 
     __attribute__((target("avx2"))) static const char* findLineEndOrStop(const char* from, const char* end) {

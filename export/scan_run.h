@@ -7,11 +7,26 @@
 //     a 0x1A, or a line feed that is followed by an "n" or is the last
 //     byte (what follows it is not read yet); end if there is none;
 //   findLineEndOrStop(from, end): the first line feed or 0x1A in
-//     [from, end), or end.
+//     [from, end), or end;
+//
+// and, where the processor hands out a compare's bits at once (x86-64),
+//
+//   lineStartMask(at): a bit mask of the 64 bytes from at on, bit i
+//     set where at[i] is a 0x1A, or a line feed followed by an "n" (so it
+//     reads 65 bytes);
+//   lineEndMask(at): a bit mask of the 32 bytes from at on, bit i set
+//     where at[i] is a line feed or a 0x1A;
+//
+// with which the walk takes whole chunks in rounds (takeRounds). The
+// portable kernel has no cheap way to gather a compare's bits, and
+// searches from each hit to the next.
 //
 // A kernel file instantiates it with a Search of its own (in an unnamed
 // namespace), so that each copy stays within its file.
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "export/scan_kernels.h"
@@ -23,7 +38,107 @@ constexpr char prefix[] = "nickname = ";
 constexpr std::ptrdiff_t prefixLength = sizeof prefix - 1;
 constexpr char endOfText = 0x1A;
 
+// Whether the prefix starts at `at`: two loads and no branch.
+inline bool isPrefix(const char* at) {
+    std::uint64_t head;
+    std::uint32_t tail;
+    std::memcpy(&head, at, sizeof head);
+    std::memcpy(&tail, at + prefixLength - sizeof tail, sizeof tail);
+    std::uint64_t wantHead;
+    std::uint32_t wantTail;
+    std::memcpy(&wantHead, prefix, sizeof wantHead);
+    std::memcpy(&wantTail, prefix + prefixLength - sizeof wantTail, sizeof wantTail);
+    return ((head ^ wantHead) | (tail ^ wantTail)) == 0;
+}
+
+// The rounds of takeRounds: 64 bytes each, in chunks of 4 KiB. A round
+// reads at most roundReach bytes from its start: the 65 of its mask, and
+// for a nickname line that starts at its last byte the prefix and the 32
+// bytes after it.
+constexpr std::ptrdiff_t round = 64;
+constexpr std::ptrdiff_t chunk = 4096;
+constexpr std::ptrdiff_t roundReach = round + 1 + prefixLength + 32;
+
 }  // namespace scan_run
+
+// Takes the text from p on in chunks of 64-byte rounds, as long as a
+// round has all it reads in [p, end). Each chunk is taken in two passes:
+// the first notes where each round's hits are, with no branch that tells
+// a round with a hit from one without (at about one nickname line in 200
+// bytes, a branch the processor could not foresee); the second takes the
+// hits one after another. A nickname line goes out there and then: a
+// value that ends within 32 bytes in one fixed-size copy, a longer one
+// found by the search. There are no hits inside a value, and the line
+// feed that ends one is a hit when the next line is a nickname line too.
+// Returns where it stopped: at a 0x1A, or at the line feed before a
+// nickname line whose value the run may cut, left to the step-by-step
+// walk; else at the first byte no round looked at.
+template <class Search>
+const char* takeRounds(const char* p, const char* const end, TextWriter& output) {
+    using scan_run::endOfText;
+    using scan_run::prefixLength;
+    using scan_run::round;
+    std::uint16_t hits[scan_run::chunk];
+    // The short values, each with a CR LF, gathered here before they go
+    // to the writer in one run, so that where the next goes stays in a
+    // register.
+    char lines[4096];
+    std::size_t used = 0;
+    while (end - p >= scan_run::roundReach) {
+        const std::ptrdiff_t length = std::min(scan_run::chunk, (end - p - scan_run::roundReach) / round * round + round);
+        // The first pass: the lowest hit of each round is noted whether
+        // there is one or not (with none, a byte of the round, not
+        // counted); the top bit set spares the count a test for zero.
+        std::size_t count = 0;
+        for (std::ptrdiff_t at = 0; at < length; at += round) {
+            std::uint64_t mask = Search::lineStartMask(p + at);
+            hits[count] = static_cast<std::uint16_t>(at + std::countr_zero(mask | std::uint64_t{1} << 63));
+            count += mask != 0;
+            mask &= mask - 1;
+            while (mask != 0) {
+                hits[count++] = static_cast<std::uint16_t>(at + std::countr_zero(mask));
+                mask &= mask - 1;
+            }
+        }
+        // The second.
+        for (std::size_t i = 0; i < count; ++i) {
+            const char* const hit = p + hits[i];
+            if (*hit == endOfText) {
+                output.writeRun(lines, used);
+                return hit;
+            }
+            if (!scan_run::isPrefix(hit + 1)) continue;
+            const char* const value = hit + 1 + prefixLength;
+            const std::uint32_t stops = Search::lineEndMask(value);
+            const char* const lineFeed = value + std::countr_zero(stops | std::uint32_t{1} << 31);
+            if (*lineFeed == '\n') [[likely]] {
+                // 32 bytes copied, of which the value's text (at most 31)
+                // is kept, and a CR LF after it. The byte before the line
+                // feed is the prefix's last when the value is empty.
+                const std::size_t text = static_cast<std::size_t>(lineFeed - value) - (lineFeed[-1] == '\r');
+                if (used > sizeof lines - 34) {
+                    output.writeRun(lines, used);
+                    used = 0;
+                }
+                std::memcpy(lines + used, value, 32);
+                std::memcpy(lines + used + text, "\r\n", 2);
+                used += text + 2;
+                continue;
+            }
+            // A longer value, or a 0x1A in it.
+            output.writeRun(lines, used);
+            used = 0;
+            const char* const longLineFeed = Search::findLineEndOrStop(value, end);
+            if (longLineFeed == end || *longLineFeed == endOfText) return hit;
+            const char* const textEnd = TextStream::textEnd(value, longLineFeed);
+            output.writeRun(value, static_cast<std::size_t>(textEnd - value));
+            output.endLine();
+        }
+        p += length;
+    }
+    output.writeRun(lines, used);
+    return p;
+}
 
 // From inside a line (or at a line feed) on to the next line that may be
 // a nickname line; nickname lines that stand whole in the run, as nearly
@@ -38,6 +153,7 @@ const char* takeWholeLines(const char* p, const char* const end, ScanState::Plac
     using scan_run::prefix;
     using scan_run::prefixLength;
     for (;;) {
+        if constexpr (requires { Search::lineStartMask(p); }) p = takeRounds<Search>(p, end, output);
         const char* const hit = Search::findLineStartOrStop(p, end);
         if (hit == end) return end;
         if (*hit == endOfText) {

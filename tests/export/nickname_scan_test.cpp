@@ -104,12 +104,15 @@ TEST(NicknameScan, MatchesTheLineByLineScanOnRandomText) {
         const std::string bytes = randomIni(random, 1 + random() % 120);
         writeBytes("in.ini", bytes);
         // Small blocks put edges everywhere: in the prefix, between CR and
-        // LF, right after a line feed.
+        // LF, right after a line feed; a block that holds it all lets the
+        // fast scan take the text in its 64-byte rounds.
         const std::size_t blockSize = 2 + random() % 40;
         const std::string reference = scannedByLine(TextStream::defaultBlockSize);
-        for (const ScanKernel* kernel : usableKernels())
-            ASSERT_EQ(scanned(*kernel, blockSize), reference)
-                << "round " << round << ", blocks of " << blockSize << ", " << kernel->name;
+        for (const ScanKernel* kernel : usableKernels()) {
+            for (const std::size_t size : {blockSize, TextStream::defaultBlockSize})
+                ASSERT_EQ(scanned(*kernel, size), reference)
+                    << "round " << round << ", blocks of " << size << ", " << kernel->name;
+        }
         ASSERT_EQ(scannedByLine(blockSize), reference) << "round " << round;
     }
 }
@@ -184,6 +187,29 @@ TEST(NicknameScan, FindsWhatItLooksForAtEveryOffset) {
                         << c.name << " at " << offset << ", blocks of " << blockSize << ", " << kernel->name;
             }
         }
+    }
+}
+
+// Values of every length around the 32 bytes the fast scan copies at
+// once, with both kinds of line end, nickname lines now back to back and
+// now apart: first only values short enough for that copy, far more of
+// them than the scan gathers before it hands them to the writer, then
+// longer ones among them.
+TEST(NicknameScan, ManyValuesOfEveryLengthInOneBlock) {
+    std::string text = "[It]\n";
+    std::string written;
+    for (int i = 0; i < 800; ++i) {
+        const int length = i < 400 ? i % 31 : i % 41;
+        const std::string value(static_cast<std::size_t>(length), static_cast<char>('a' + i % 26));
+        text += "nickname = " + value + (i % 3 == 0 ? "\n" : "\r\n");
+        written += value + "\r\n";
+        if (i % 4 == 0) text += "ids_name = 1\r\n";
+    }
+    ScratchDir dir;
+    writeBytes("in.ini", text);
+    for (const ScanKernel* kernel : usableKernels()) {
+        for (const std::size_t blockSize : {TextStream::defaultBlockSize, std::size_t{4099}})
+            EXPECT_EQ(scanned(*kernel, blockSize), written) << "blocks of " << blockSize << ", " << kernel->name;
     }
 }
 
