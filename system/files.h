@@ -19,6 +19,13 @@
 using FileHandle = std::intptr_t;
 constexpr FileHandle noFile = -1;
 
+// A file handed to whoever takes it as lent, said so where it is handed
+// over: the taker reads it and leaves it open to its owner (standard
+// input, the console).
+struct LentFile {
+    FileHandle handle = noFile;
+};
+
 // 0 when path names a folder that this user may enter and list, otherwise
 // the system's error code.
 int checkFolder(const SystemPath& path);
