@@ -81,13 +81,12 @@ const char* OutputGuard::refusalBeforeOpening(const SystemPath& outputPath) cons
 // reason than that it exists is created by its name, which says why not.
 OutputOpening OutputGuard::open(const SystemPath& outputPath, const SystemPath& inputPath,
                                 const TextStream& input) const {
-    OwnedFile output;
-    const int existingError = system_.openExistingForWriting(outputPath, output);
-    if (existingError == 0) return openedMayBeWritten(std::move(output), outputPath, inputPath, input);
-    if (isMissingFile(existingError)) {
-        const int newError = system_.createNewFile(outputPath, output);
-        if (newError == 0) return {OutputOpening::Way::createdNew, std::move(output), {}, nullptr};
-        if (!isExistingFile(newError)) return {};  // by its name
+    Opened existing = system_.openExistingForWriting(outputPath);
+    if (existing.error == 0) return openedMayBeWritten(std::move(existing.file), outputPath, inputPath, input);
+    if (isMissingFile(existing.error)) {
+        Opened made = system_.createNewFile(outputPath);
+        if (made.error == 0) return {OutputOpening::Way::createdNew, std::move(made.file), {}, nullptr};
+        if (!isExistingFile(made.error)) return {};  // by its name
     }
     return mayBeWrittenByName(outputPath, inputPath, input);
 }

@@ -10,8 +10,8 @@ TextStream::TextStream(const SystemPath& path, System& system, std::size_t block
     reopen(path);
 }
 
-TextStream::TextStream(FileHandle lent, System& system)
-    : system_(&system), file_(lent), blockSize_(defaultBlockSize), block_(new char[blockSize_]) {
+TextStream::TextStream(LentFile lent, System& system)
+    : system_(&system), file_(lent.handle), blockSize_(defaultBlockSize), block_(new char[blockSize_]) {
     reset();
 }
 
@@ -27,7 +27,9 @@ void TextStream::reset() {
 void TextStream::reopen(const SystemPath& path) {
     close();
     reset();
-    error_ = system_->openForReading(path, owned_);
+    Opened opened = system_->openForReading(path);
+    owned_ = std::move(opened.file);
+    error_ = opened.error;
     file_ = owned_.get();
     failed_ = error_ != 0;
 }
@@ -160,7 +162,9 @@ TextStream& operator>>(TextStream& stream, apstring& word) {
 }
 
 TextWriter::TextWriter(const SystemPath& path, System& system) : system_(&system), block_(new char[blockSize]) {
-    error_ = system_->createForWriting(path, file_);
+    Opened opened = system_->createForWriting(path);
+    file_ = std::move(opened.file);
+    error_ = opened.error;
 }
 
 TextWriter::TextWriter(OwnedFile file, System& system)

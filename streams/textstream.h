@@ -25,9 +25,9 @@ public:
     // Failed from the start if the open fails. The file is opened, read
     // and closed through system; the stream owns it.
     TextStream(const SystemPath& path, System& system, std::size_t blockSize = defaultBlockSize);
-    // A stream on a file lent to it (standard input, the terminal), read
+    // A stream on a file lent to it (standard input, the Windows console), read
     // through system and never closed by the stream.
-    TextStream(FileHandle lent, System& system);
+    TextStream(LentFile lent, System& system);
     TextStream(const TextStream&) = delete;
     TextStream& operator=(const TextStream&) = delete;
     ~TextStream();

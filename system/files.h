@@ -15,9 +15,17 @@
 // An open file as the system names it (a descriptor, a HANDLE), lent:
 // whoever holds one reads or writes through it but never closes it. A file
 // the program opens through a System has one owner that closes it,
-// OwnedFile (system.h); standard input and the terminal are only lent.
+// OwnedFile (system.h); standard input and the terminal are only lent
+// (LentFile, below, where one is handed to a stream).
 using FileHandle = std::intptr_t;
 constexpr FileHandle noFile = -1;
+
+// A file handed to whoever takes it as lent, said so where it is handed
+// over: the taker reads it and leaves it open to its owner (standard
+// input, the Windows console).
+struct LentFile {
+    FileHandle handle = noFile;
+};
 
 // 0 when path names a folder that this user may enter and list, otherwise
 // the system's error code.

@@ -22,22 +22,17 @@ int OwnedFile::close() {
 }
 
 // A platform open, its file owned when it gives one.
-int System::openWith(int (*open)(const SystemPath&, FileHandle&), const SystemPath& path, OwnedFile& file) {
-    file = OwnedFile();
+Opened System::openWith(int (*open)(const SystemPath&, FileHandle&), const SystemPath& path) {
     FileHandle handle = noFile;
     const int error = open(path, handle);
-    if (error == 0) file = own(handle);
-    return error;
+    if (error != 0) return {OwnedFile(), error};
+    return {own(handle), 0};
 }
 
-int System::openForReading(const SystemPath& path, OwnedFile& file) { return openWith(::openForReading, path, file); }
-int System::createNewFile(const SystemPath& path, OwnedFile& file) { return openWith(::createNewFile, path, file); }
-int System::createForWriting(const SystemPath& path, OwnedFile& file) {
-    return openWith(::createForWriting, path, file);
-}
-int System::openExistingForWriting(const SystemPath& path, OwnedFile& file) {
-    return openWith(::openExistingForWriting, path, file);
-}
+Opened System::openForReading(const SystemPath& path) { return openWith(::openForReading, path); }
+Opened System::createNewFile(const SystemPath& path) { return openWith(::createNewFile, path); }
+Opened System::createForWriting(const SystemPath& path) { return openWith(::createForWriting, path); }
+Opened System::openExistingForWriting(const SystemPath& path) { return openWith(::openExistingForWriting, path); }
 int System::emptyFile(FileHandle file) { return ::emptyFile(file); }
 
 std::ptrdiff_t System::readFile(FileHandle file, char* buffer, std::size_t size, int& error) {

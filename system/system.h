@@ -47,6 +47,13 @@ private:
     System* system_ = nullptr;
 };
 
+// What an open gives: the file, owned, with error 0; or the system's
+// error code and no file. A file is held exactly when error is 0.
+struct Opened {
+    OwnedFile file;
+    int error = 0;
+};
+
 class System {
 public:
     // Runs programs without lending them a terminal.
@@ -55,13 +62,12 @@ public:
     explicit System(Terminal& terminal) : terminal_(&terminal) {}
     virtual ~System() = default;
 
-    // The opens (files.h says what each does): 0 and the file, owned, in
-    // file; or the system's error code and no file. The file is closed
-    // through this System.
-    virtual int openForReading(const SystemPath& path, OwnedFile& file);
-    virtual int createNewFile(const SystemPath& path, OwnedFile& file);
-    virtual int createForWriting(const SystemPath& path, OwnedFile& file);
-    virtual int openExistingForWriting(const SystemPath& path, OwnedFile& file);
+    // The opens (files.h says what each does): the file, owned, or the
+    // system's error code (Opened). The file is closed through this System.
+    virtual Opened openForReading(const SystemPath& path);
+    virtual Opened createNewFile(const SystemPath& path);
+    virtual Opened createForWriting(const SystemPath& path);
+    virtual Opened openExistingForWriting(const SystemPath& path);
     virtual int emptyFile(FileHandle file);
     virtual std::ptrdiff_t readFile(FileHandle file, char* buffer, std::size_t size, int& error);
     virtual std::ptrdiff_t readFileAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t size,
@@ -87,7 +93,7 @@ protected:
     OwnedFile own(FileHandle file) { return OwnedFile(file, *this); }
 
 private:
-    int openWith(int (*open)(const SystemPath&, FileHandle&), const SystemPath& path, OwnedFile& file);
+    Opened openWith(int (*open)(const SystemPath&, FileHandle&), const SystemPath& path);
 
     Terminal* terminal_ = nullptr;
 };

@@ -5,45 +5,28 @@ bool FailingSystem::failsNow(Call call) {
     return ++counts_[static_cast<std::size_t>(call)] == nth_ && call == call_;
 }
 
-int FailingSystem::opened(int error, const OwnedFile& file) {
-    if (error == 0 && file.isOpen()) ++filesOpen_;
-    return error;
+template <class Open>
+Opened FailingSystem::opens(Call call, Open open) {
+    if (failsNow(call)) return {OwnedFile(), error_};
+    Opened opened = open();
+    if (opened.file.isOpen()) ++filesOpen_;
+    return opened;
 }
 
-int FailingSystem::openForReading(const SystemPath& path, OwnedFile& file) {
-    if (failsNow(Call::openForReading)) {
-        file = OwnedFile();
-        return error_;
-    }
-    const int error = System::openForReading(path, file);
-    return opened(error, file);
+Opened FailingSystem::openForReading(const SystemPath& path) {
+    return opens(Call::openForReading, [&] { return System::openForReading(path); });
 }
 
-int FailingSystem::createNewFile(const SystemPath& path, OwnedFile& file) {
-    if (failsNow(Call::createNewFile)) {
-        file = OwnedFile();
-        return error_;
-    }
-    const int error = System::createNewFile(path, file);
-    return opened(error, file);
+Opened FailingSystem::createNewFile(const SystemPath& path) {
+    return opens(Call::createNewFile, [&] { return System::createNewFile(path); });
 }
 
-int FailingSystem::createForWriting(const SystemPath& path, OwnedFile& file) {
-    if (failsNow(Call::createForWriting)) {
-        file = OwnedFile();
-        return error_;
-    }
-    const int error = System::createForWriting(path, file);
-    return opened(error, file);
+Opened FailingSystem::createForWriting(const SystemPath& path) {
+    return opens(Call::createForWriting, [&] { return System::createForWriting(path); });
 }
 
-int FailingSystem::openExistingForWriting(const SystemPath& path, OwnedFile& file) {
-    if (failsNow(Call::openExistingForWriting)) {
-        file = OwnedFile();
-        return error_;
-    }
-    const int error = System::openExistingForWriting(path, file);
-    return opened(error, file);
+Opened FailingSystem::openExistingForWriting(const SystemPath& path) {
+    return opens(Call::openExistingForWriting, [&] { return System::openExistingForWriting(path); });
 }
 
 int FailingSystem::emptyFile(FileHandle file) {

@@ -24,10 +24,10 @@ public:
     FailingSystem() : FailingSystem(Call::count, 0, 0) {}
     FailingSystem(int nth, ProgramEnd end) : call_(Call::runProgram), nth_(nth), end_(end) {}
 
-    int openForReading(const SystemPath& path, OwnedFile& file) override;
-    int createNewFile(const SystemPath& path, OwnedFile& file) override;
-    int createForWriting(const SystemPath& path, OwnedFile& file) override;
-    int openExistingForWriting(const SystemPath& path, OwnedFile& file) override;
+    Opened openForReading(const SystemPath& path) override;
+    Opened createNewFile(const SystemPath& path) override;
+    Opened createForWriting(const SystemPath& path) override;
+    Opened openExistingForWriting(const SystemPath& path) override;
     int emptyFile(FileHandle file) override;
     std::ptrdiff_t readFile(FileHandle file, char* buffer, std::size_t size, int& error) override;
     std::ptrdiff_t readFileAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t size,
@@ -59,8 +59,10 @@ protected:
 
 private:
     bool failsNow(Call call);
-    // An open's end: counted when it gave a file.
-    int opened(int error, const OwnedFile& file);
+    // An open of the given kind: failed with no file, or made by open (the
+    // real system's) and counted when it gave a file.
+    template <class Open>
+    Opened opens(Call call, Open open);
 
     Call call_;
     int nth_;

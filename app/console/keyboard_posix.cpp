@@ -85,7 +85,7 @@ struct Keyboard::AtTerminal {
 };
 
 Keyboard::Keyboard(Terminal& terminal)
-    : terminal_(terminal), standardInput_(standardInputHandle(), theSystem()),
+    : terminal_(terminal), standardInput_(LentFile{standardInputHandle()}, theSystem()),
       atTerminal_(std::make_unique<AtTerminal>()) {}
 
 Keyboard::~Keyboard() = default;

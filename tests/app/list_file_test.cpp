@@ -189,7 +189,7 @@ TEST(ListFile, HandsOutEachLineAsSoonAsItIsRead) {
     };
     for (const Trickle& t : trickles) {
         PipeSystem system(t.pieces);
-        TextStream list(FileHandle{0}, system);
+        TextStream list(LentFile{0}, system);
         ListReader reader(list, t.guesses);
         apstring line;
         for (const std::string expected : {"a b", "c d"}) {
@@ -234,7 +234,7 @@ TEST(ListFile, EncodingWithoutAMarkIsToldFromEveryLine) {
     };
     for (const Guess& g : guesses) {
         PipeSystem pipe({g.bytes});
-        TextStream piped(FileHandle{0}, pipe);
+        TextStream piped(LentFile{0}, pipe);
         ListReader fromPipe(piped, true);
         const Read held = readAll(fromPipe);
         EXPECT_EQ(fromPipe.encoding(), g.encoding) << g.name << ", from a pipe";

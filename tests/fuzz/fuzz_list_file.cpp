@@ -195,7 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const Read expected = modelRead(bytes, guesses);
     PieceSystem system(bytes, sizes, regular, failingReadAhead);
-    TextStream list(FileHandle{0}, system);
+    TextStream list(LentFile{0}, system);
     ListReader reader(list, guesses);
     FUZZ_CHECK(reader.encoding() == expected.encoding);
     apstring line("stale");

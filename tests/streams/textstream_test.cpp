@@ -216,8 +216,9 @@ TEST(OwnedFileTest, ClosedOnceThroughTheSystemItCameFrom) {
     ScratchDir dir;
     using Call = FailingSystem::Call;
     FailingSystem system;
-    OwnedFile first;
-    ASSERT_EQ(system.createNewFile("a.txt", first), 0);
+    Opened made = system.createNewFile("a.txt");
+    ASSERT_EQ(made.error, 0);
+    OwnedFile first = std::move(made.file);
     OwnedFile moved(std::move(first));
     EXPECT_FALSE(first.isOpen());  // NOLINT(bugprone-use-after-move)
     EXPECT_EQ(first.close(), 0);
@@ -226,9 +227,9 @@ TEST(OwnedFileTest, ClosedOnceThroughTheSystemItCameFrom) {
     EXPECT_EQ(system.calls(Call::closeFile), 0);
     EXPECT_EQ(system.filesOpen(), 1);
 
-    OwnedFile second;
-    ASSERT_EQ(system.openForReading("a.txt", second), 0);
-    owner = std::move(second);  // the file it held is closed
+    Opened second = system.openForReading("a.txt");
+    ASSERT_EQ(second.error, 0);
+    owner = std::move(second.file);  // the file it held is closed
     EXPECT_EQ(system.calls(Call::closeFile), 1);
     EXPECT_EQ(system.filesOpen(), 1);
     EXPECT_EQ(owner.close(), 0);
@@ -236,8 +237,8 @@ TEST(OwnedFileTest, ClosedOnceThroughTheSystemItCameFrom) {
     EXPECT_FALSE(owner.isOpen());
     EXPECT_EQ(system.calls(Call::closeFile), 2);
     {
-        OwnedFile forgotten;
-        ASSERT_EQ(system.openExistingForWriting("a.txt", forgotten), 0);
+        const Opened forgotten = system.openExistingForWriting("a.txt");
+        ASSERT_EQ(forgotten.error, 0);
     }
     EXPECT_EQ(system.calls(Call::closeFile), 3);
     EXPECT_EQ(system.filesOpen(), 0);
@@ -246,11 +247,56 @@ TEST(OwnedFileTest, ClosedOnceThroughTheSystemItCameFrom) {
 TEST(OwnedFileTest, CloseTellsTheSystemsErrorAndHoldsNothingAfter) {
     ScratchDir dir;
     FailingSystem system(FailingSystem::Call::closeFile, 1, EIO);
-    OwnedFile file;
-    ASSERT_EQ(system.createForWriting("a.txt", file), 0);
-    EXPECT_EQ(file.close(), EIO);
-    EXPECT_FALSE(file.isOpen());
+    Opened opened = system.createForWriting("a.txt");
+    ASSERT_EQ(opened.error, 0);
+    EXPECT_EQ(opened.file.close(), EIO);
+    EXPECT_FALSE(opened.file.isOpen());
     EXPECT_EQ(system.filesOpen(), 0);
+}
+
+// Every open holds a file exactly when it succeeded, whether it goes well,
+// the system refuses it, or the test double fails it; a failed one leaves
+// nothing open.
+TEST(OwnedFileTest, AnOpenHoldsAFileExactlyWhenItSucceeds) {
+    using Call = FailingSystem::Call;
+    using Open = Opened (System::*)(const SystemPath&);
+    struct OpenCase {
+        const char* name;
+        Call call;
+        Open open;
+        const char* path;  // a.txt exists, nothing else does
+        bool refused;      // by the system itself
+    };
+    const std::vector<OpenCase> cases = {
+        {"read", Call::openForReading, &System::openForReading, "a.txt", false},
+        {"read a missing file", Call::openForReading, &System::openForReading, "missing.txt", true},
+        {"create new", Call::createNewFile, &System::createNewFile, "new.txt", false},
+        {"create new over a file", Call::createNewFile, &System::createNewFile, "a.txt", true},
+        {"create", Call::createForWriting, &System::createForWriting, "b.txt", false},
+        {"create in a missing folder", Call::createForWriting, &System::createForWriting, "none/b.txt", true},
+        {"open as it is", Call::openExistingForWriting, &System::openExistingForWriting, "a.txt", false},
+        {"open a missing file as it is", Call::openExistingForWriting, &System::openExistingForWriting,
+         "missing.txt", true},
+    };
+    for (const OpenCase& c : cases) {
+        for (const bool doubleFails : {false, true}) {
+            ScratchDir dir;
+            writeBytes("a.txt", "a");
+            FailingSystem system(c.call, doubleFails ? 1 : 0, EIO);
+            Opened opened = (system.*c.open)(c.path);
+            const bool failed = c.refused || doubleFails;
+            const std::string name = std::string(c.name) + (doubleFails ? ", failed by the double" : "");
+            EXPECT_EQ(opened.error != 0, failed) << name;
+            if (doubleFails) {
+                EXPECT_EQ(opened.error, EIO) << name;
+            }
+            EXPECT_EQ(opened.file.isOpen(), !failed) << name;
+            EXPECT_EQ(system.filesOpen(), failed ? 0 : 1) << name;
+            EXPECT_EQ(system.log(), std::vector<Call>{c.call}) << name;
+            EXPECT_EQ(opened.file.close(), 0) << name;
+            EXPECT_EQ(system.filesOpen(), 0) << name;
+        }
+    }
 }
 
 // A writer given an opened file owns it and closes it; a stream lent a
@@ -259,25 +305,25 @@ TEST(OwnedFileTest, WriterTakesTheFileAndAStreamOnlyBorrowsOne) {
     ScratchDir dir;
     using Call = FailingSystem::Call;
     FailingSystem system;
-    OwnedFile output;
-    ASSERT_EQ(system.createNewFile("out.txt", output), 0);
-    TextWriter writer(std::move(output), system);
+    Opened output = system.createNewFile("out.txt");
+    ASSERT_EQ(output.error, 0);
+    TextWriter writer(std::move(output.file), system);
     writer.write("a\n", 2);
     EXPECT_EQ(writer.close(), 0);
     EXPECT_EQ(readBytes("out.txt"), "a\r\n");
     EXPECT_EQ(system.calls(Call::closeFile), 1);
     EXPECT_EQ(system.filesOpen(), 0);
 
-    OwnedFile input;
-    ASSERT_EQ(system.openForReading("out.txt", input), 0);
+    Opened input = system.openForReading("out.txt");
+    ASSERT_EQ(input.error, 0);
     {
-        TextStream lent(input.get(), system);
+        TextStream lent(LentFile{input.file.get()}, system);
         EXPECT_EQ(allLines(lent), (std::vector<std::string>{"a", ""}));
         lent.close();
     }
     EXPECT_EQ(system.calls(Call::closeFile), 1);
-    EXPECT_TRUE(input.isOpen());
-    EXPECT_EQ(input.close(), 0);
+    EXPECT_TRUE(input.file.isOpen());
+    EXPECT_EQ(input.file.close(), 0);
     EXPECT_EQ(system.filesOpen(), 0);
 }
 
