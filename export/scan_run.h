@@ -121,7 +121,8 @@ const char* takeRounds(const char* p, const char* const end, TextWriter& output)
                     used = 0;
                 }
                 std::memcpy(lines + used, value, 32);
-                std::memcpy(lines + used + text, "\r\n", 2);
+                lines[used + text] = '\r';
+                lines[used + text + 1] = '\n';
                 used += text + 2;
                 continue;
             }
