@@ -63,14 +63,17 @@ private:
 // that a pair split between two pieces stands together for that rule.
 LineCutter::Cut LineCutter::take(const char*& begin, const char* end, apstring& line) {
     if (ended_) return Cut::end;
-    const char* const textStop = TextStream::textStop(begin, end);
-    const void* hit = std::memchr(begin, '\n', static_cast<std::size_t>(textStop - begin));
-    if (!hit) {
+    // The 0x1A is looked for only up to the line's end, so that each byte
+    // of a piece is looked at once, however many lines it holds.
+    const void* hit = std::memchr(begin, '\n', static_cast<std::size_t>(end - begin));
+    const char* const lineEnd = hit ? static_cast<const char*>(hit) : end;
+    const char* const textStop = TextStream::textStop(begin, lineEnd);
+    if (textStop != lineEnd || !hit) {
         appendText(line, begin, textStop);
         begin = end;
         return textStop != end ? finish(line) : Cut::more;
     }
-    const char* const lineFeed = static_cast<const char*>(hit);
+    const char* const lineFeed = lineEnd;
     appendText(line, begin, lineFeed + 1);
     begin = lineFeed + 1;
     const char* const text = line.text();
