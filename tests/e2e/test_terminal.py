@@ -21,7 +21,8 @@ import pexpect
 import pyte
 import pytest
 
-from conftest import BANNER, QUESTION, WINE, await_path, children_of, native_only, program_command, state_of
+from conftest import (BANNER, QUESTION, TEST_MARK, WINE, await_path, children_of, native_only, program_command,
+                      state_of)
 
 ITEMS_INI = b"[Item]\nnickname = item_01\n"
 ITEMS_TXT = b"item_01\r\n"
@@ -67,7 +68,7 @@ def spawn(game, brannoway):
 
     def start(command=None, args=(), columns=200, env_extra=None):
         env = {"TERM": "xterm", "LANG": "C", "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
-        for name in ("WINEPREFIX", "HOME"):
+        for name in ("WINEPREFIX", "HOME", TEST_MARK):
             if name in os.environ:
                 env[name] = os.environ[name]
         env.update(game.env_vars)
