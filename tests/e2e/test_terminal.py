@@ -354,6 +354,7 @@ def test_fatal_list_line_leaves_the_terminal_as_it_was(spawn, game, brannoway):
     game.filelist(b"Sub\n")
     child = spawn_in_shell(spawn, brannoway, AROUND_PROGRAM)
     child.expect_exact(b"index out of range")
+    child.send(b" ")  # for a fatal end that waits for a key; else it waits, unread, in the terminal
     child.expect(rb"status=(\d+)\r\n")
     assert int(child.match.group(1)) == 1
     child.expect(pexpect.EOF)
