@@ -507,7 +507,10 @@ def wine_as_nobody(unprivileged_place, wine_ready):
     subprocess.run([tools[1], "-p"], check=False, **quiet)
     subprocess.run([tools[0], "cmd", "/c", "exit"], check=True, **quiet)
     yield [tools[0], program], env, demote
-    # Gone before the place is removed: a server ending writes its registry there.
+    # Gone before the place is removed: Wine finds a prefix's server by the
+    # prefix folder's device and inode, and the next test's prefix, made as
+    # soon as this one is removed, gets the same inode; its first program
+    # would reach this server while it ends, and end at once, saying nothing.
     subprocess.run([tools[1], "-k"], check=False, **quiet)
     subprocess.run([tools[1], "-w"], check=False, **quiet)
 
