@@ -11,7 +11,9 @@ test works in a folder of its own below the data root."""
 
 import os
 import pathlib
+import re
 import shutil
+import signal
 import subprocess
 import time
 import uuid
@@ -42,6 +44,77 @@ def failed_count(failed: int, total: int) -> bytes:
 
 
 native_only = pytest.mark.skipif(WINE, reason="a POSIX terminal or process behaviour")
+
+
+# The signals a user's shell leaves at their defaults for the programs it
+# runs. Started from nohup or with "&", the tests would inherit some of them
+# ignored, an ignored signal stays ignored through exec, and the program
+# rightly leaves an ignored signal alone: its signal tests would then test
+# nothing of the user's case. Python ignores SIGPIPE and SIGXFSZ itself. A
+# handler that does nothing keeps the tests' own process as it was started
+# (not ended by a hangup from nohup, say), while every program they start
+# gets the default, as a handled signal always goes back to it at exec.
+SHELL_DEFAULTS = [signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGPIPE, signal.SIGXFSZ]
+
+
+def _noted_only(signo, frame):
+    pass
+
+
+for _signo in SHELL_DEFAULTS:
+    if signal.getsignal(_signo) == signal.SIG_IGN:
+        signal.signal(_signo, _noted_only)
+
+
+# Each test marks the processes it starts with a variable of its own in
+# their environment, which every program they start in turn inherits, and
+# ends those still there when it ends, whether it passed or not: a program
+# a failed test left waiting (on a FIFO, at a terminal) would otherwise
+# outlive the run. Wine's server and its own programs of the prefix
+# (services, devices) are the prefix's, not the test's, and stay.
+TEST_MARK = "BRANNOWAY_E2E_TEST"
+WINE_OWN = re.compile(rb"[A-Za-z]:\\windows\\|[^\0]*/wineserver[^/\0]*\0", re.IGNORECASE)
+
+
+def marked_processes(mark: str):
+    entry = b"\0" + TEST_MARK.encode() + b"=" + mark.encode() + b"\0"
+    found = []
+    for entry_dir in pathlib.Path("/proc").iterdir():
+        if not entry_dir.name.isdigit() or int(entry_dir.name) == os.getpid():
+            continue
+        try:
+            if entry not in b"\0" + (entry_dir / "environ").read_bytes():
+                continue
+            if WINE_OWN.match((entry_dir / "cmdline").read_bytes()):
+                continue
+        except OSError:  # gone meanwhile, or not ours to read
+            continue
+        found.append(int(entry_dir.name))
+    return found
+
+
+def end_marked_processes(mark: str):
+    for _ in range(50):
+        pids = [pid for pid in marked_processes(mark) if state_of(pid) not in (None, "Z")]
+        if not pids:
+            return
+        for pid in pids:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        time.sleep(0.02)
+
+
+@pytest.fixture(autouse=True)
+def ends_what_it_started():
+    mark = uuid.uuid4().hex
+    os.environ[TEST_MARK] = mark
+    try:
+        yield
+    finally:
+        del os.environ[TEST_MARK]
+        end_marked_processes(mark)
 
 
 def children_of(pid):

@@ -466,7 +466,7 @@ def wine_as_nobody(unprivileged_place, wine_ready):
     a prefix of nobody's own in the place (Wine runs only in a prefix its
     user owns), with the tests' prefix's registry and its system32 folder
     linked in file by file, since the tests' prefix may lie where nobody
-    cannot enter. Its server is ended with the test."""
+    cannot enter. Its server is started before the test and ended with it."""
     place, demote, program = unprivileged_place
     if demote is None:
         pytest.skip("running as another user needs root")
@@ -497,9 +497,22 @@ def wine_as_nobody(unprivileged_place, wine_ready):
                            check=True, capture_output=True, text=True).stdout.split("\n")
     env = dict(os.environ, WINEPREFIX=str(prefix), HOME=str(place / "home"), WINEDEBUG="-all",
                WINEDLLOVERRIDES="mscoree,mshtml=")
+    # The prefix's server and Wine's own background programs (services,
+    # devices) start here, away from the test's run: started by the program
+    # under test, as the first program of the prefix, they would keep its
+    # standard handles and share its run, and what the test reads of it
+    # would depend on how fast they start and end on a loaded machine.
+    quiet = dict(env=env, preexec_fn=demote, timeout=300, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                 stderr=subprocess.DEVNULL)
+    subprocess.run([tools[1], "-p"], check=False, **quiet)
+    subprocess.run([tools[0], "cmd", "/c", "exit"], check=True, **quiet)
     yield [tools[0], program], env, demote
-    subprocess.run([tools[1], "-k"], env=env, preexec_fn=demote, check=False, timeout=120,
-                   stdin=subprocess.DEVNULL, capture_output=True)
+    # Gone before the place is removed: Wine finds a prefix's server by the
+    # prefix folder's device and inode, and the next test's prefix, made as
+    # soon as this one is removed, gets the same inode; its first program
+    # would reach this server while it ends, and end at once, saying nothing.
+    subprocess.run([tools[1], "-k"], check=False, **quiet)
+    subprocess.run([tools[1], "-w"], check=False, **quiet)
 
 
 # The Windows program, run as a user who may not enter the DATA folder: the

@@ -21,7 +21,8 @@ import pexpect
 import pyte
 import pytest
 
-from conftest import BANNER, QUESTION, WINE, await_path, children_of, native_only, program_command, state_of
+from conftest import (BANNER, QUESTION, TEST_MARK, WINE, await_path, children_of, native_only, program_command,
+                      state_of)
 
 ITEMS_INI = b"[Item]\nnickname = item_01\n"
 ITEMS_TXT = b"item_01\r\n"
@@ -67,7 +68,7 @@ def spawn(game, brannoway):
 
     def start(command=None, args=(), columns=200, env_extra=None):
         env = {"TERM": "xterm", "LANG": "C", "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
-        for name in ("WINEPREFIX", "HOME"):
+        for name in ("WINEPREFIX", "HOME", TEST_MARK):
             if name in os.environ:
                 env[name] = os.environ[name]
         env.update(game.env_vars)
@@ -331,6 +332,33 @@ def test_signal_while_an_input_is_awaited_restores_terminal(spawn, game, brannow
     finally:
         if held is not None:
             os.close(held)
+
+
+# A signal that comes after the key read looked for recorded signals and
+# before its wait began (raised there by the test build's hook) ends the
+# program at once, not at the next key.
+@native_only
+def test_signal_just_before_the_key_wait_ends_the_program_at_once(spawn, game, brannoway):
+    child = spawn_in_shell(spawn, brannoway, "trap : TERM; " + AROUND_PROGRAM,
+                           env_extra={"BRANNOWAY_TEST_RAISE": f"key-wait:{int(signal.SIGTERM)}"})
+    child.expect(rb"status=(\d+)\r\n", timeout=5)
+    assert int(child.match.group(1)) == 128 + signal.SIGTERM
+    child.expect(pexpect.EOF)
+    assert_settings_kept(game)
+
+
+# A list line without whitespace ends the program by exit, with the
+# terminal put back all the same.
+@native_only
+def test_fatal_list_line_leaves_the_terminal_as_it_was(spawn, game, brannoway):
+    game.filelist(b"Sub\n")
+    child = spawn_in_shell(spawn, brannoway, AROUND_PROGRAM)
+    child.expect_exact(b"index out of range")
+    child.send(b" ")  # for a fatal end that waits for a key; else it waits, unread, in the terminal
+    child.expect(rb"status=(\d+)\r\n")
+    assert int(child.match.group(1)) == 1
+    child.expect(pexpect.EOF)
+    assert_settings_kept(game)
 
 
 # The program's output read by a command that ends early: the program dies
@@ -663,16 +691,24 @@ while True:
         time.sleep(0.01)
     open("stopped-children.txt", "a").write(" ".join(state(c) for c in children(pid)) + "\n")
     open("stopped-modes.txt", "a").write(str(modes[3]) + "\n")
+    open("stop-signals.txt", "a").write(f"{os.WSTOPSIG(status)}\n")
     if os.environ.get("MINI_SHELL_SAYS"):
         os.write(1, b"\r\n[stopped]\r\n")  # as a shell notes a stopped job
     if jobs == "started-bg" or (jobs == "bg" and os.path.exists("continued")):
         os.kill(pid, signal.SIGKILL)
         continue
+    if jobs == "bg-then-term" and os.path.exists("continued"):
+        # Stopped again in the background: ended there, as "kill %1" does.
+        stops = len(open("stop-signals.txt").read().split())
+        os.kill(pid, signal.SIGTERM if stops == 2 else signal.SIGKILL)
+        os.kill(pid, signal.SIGCONT)
+        continue
     modes[3] |= termios.ICANON | termios.ECHO
     termios.tcsetattr(0, termios.TCSANOW, modes)
     open("continued", "w").close()
-    os.tcsetpgrp(0, os.getpgrp() if jobs == "bg" else pid)
+    os.tcsetpgrp(0, os.getpgrp() if jobs in ("bg", "bg-then-term") else pid)
     os.kill(pid, signal.SIGCONT)
+open("status.txt", "w").write(str(status))
 sys.exit(os.WEXITSTATUS(status) if os.WIFEXITED(status) else 1)
 """
 
@@ -699,6 +735,40 @@ def test_stopped_and_continued_the_program_reads_keys_again(spawn, game, brannow
         modes = int((game.cwd / "stopped-modes.txt").read_text())
         assert modes & termios.ICANON and modes & termios.ECHO
     answer_no_and_finish(child)  # key mode again after the continue
+
+
+# Each stop gives the terminal back, the second as the first: the stop's
+# catching is put back after each continue.
+@native_only
+def test_each_stop_gives_the_user_the_terminal(spawn, game, brannoway):
+    child = spawn("/usr/bin/python3", ["-c", MINI_SHELL, brannoway])
+    child.expect_exact(tty(QUESTION))
+    await_path(game.cwd / "program.pid")
+    pid = int((game.cwd / "program.pid").read_text())
+    for stops in (1, 2):
+        await_key_read(child)  # key mode again after the continue
+        os.kill(pid, signal.SIGTSTP)
+        await_stops(game, stops)
+        modes = int((game.cwd / "stopped-modes.txt").read_text().split()[-1])
+        assert modes & termios.ICANON and modes & termios.ECHO, f"stop {stops}: the terminal is in key mode"
+    answer_no_and_finish(child)
+
+
+# Stopped at a key read and continued in the background, the program stops
+# there at its next read; ended by a signal then, it ends without setting
+# the terminal, which would stop it once more (SIGTTOU) instead of ending.
+@native_only
+def test_signal_in_the_background_after_a_stop_ends_the_program(spawn, game, brannoway):
+    child = spawn("/usr/bin/python3", ["-c", MINI_SHELL, brannoway], env_extra={"MINI_SHELL_JOBS": "bg-then-term"})
+    child.expect_exact(tty(QUESTION))
+    await_key_read(child)
+    await_path(game.cwd / "program.pid")
+    os.kill(int((game.cwd / "program.pid").read_text()), signal.SIGSTOP)
+    child.expect(pexpect.EOF)
+    stops = [int(line) for line in (game.cwd / "stop-signals.txt").read_text().split()]
+    assert stops == [signal.SIGSTOP, signal.SIGTTIN]
+    status = int((game.cwd / "status.txt").read_text())
+    assert os.WIFSIGNALED(status) and os.WTERMSIG(status) == signal.SIGTERM
 
 
 # Stopped and continued while a folder is typed, the program shows the

@@ -1,5 +1,6 @@
 #include "export/nickname_scan.h"
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -210,6 +211,35 @@ TEST(NicknameScan, ManyValuesOfEveryLengthInOneBlock) {
     for (const ScanKernel* kernel : usableKernels()) {
         for (const std::size_t blockSize : {TextStream::defaultBlockSize, std::size_t{4099}})
             EXPECT_EQ(scanned(*kernel, blockSize), written) << "blocks of " << blockSize << ", " << kernel->name;
+    }
+}
+
+// The short values gathered up to the last bytes of the scan's buffer: for
+// every fill near its end, a value of the longest short length follows,
+// whose CR LF lands on the buffer's last byte or beyond it unless the scan
+// hands the buffer on first (the sanitizer build sees a byte past it).
+TEST(NicknameScan, ShortValuesFillTheGatheringBufferToItsLastByte) {
+    constexpr int bufferSize = 4096;
+    ScratchDir dir;
+    for (int fill = bufferSize - 40; fill <= bufferSize; ++fill) {
+        std::string text = "[It]\n";
+        std::string written;
+        const auto add = [&](int length, char c) {
+            const std::string value(static_cast<std::size_t>(length), c);
+            text += "nickname = " + value + "\n";
+            written += value + "\r\n";
+        };
+        for (int left = fill; left > 0;) {  // each value takes its length and a CR LF
+            int length = std::min(31, left - 2);
+            if (left - (length + 2) == 1) --length;  // no value takes a single byte
+            add(length, static_cast<char>('a' + left % 26));
+            left -= length + 2;
+        }
+        add(31, 'z');
+        text += std::string(200, '\n');  // the last value well inside the scan's rounds
+        writeBytes("in.ini", text);
+        for (const ScanKernel* kernel : usableKernels())
+            ASSERT_EQ(scanned(*kernel, TextStream::defaultBlockSize), written) << "filled " << fill << ", " << kernel->name;
     }
 }
 

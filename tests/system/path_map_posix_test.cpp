@@ -189,6 +189,20 @@ TEST(PathMap, UnreadFolderIsToldAndTriedAgain) {
     EXPECT_EQ(system.calls(FailingSystem::Call::readFolder), 2);
 }
 
+// Of two folders on the way that cannot be read, the first is the reason:
+// a folder that may be entered but not listed hides the folder below it,
+// whose read then finds it missing.
+TEST(PathMap, FirstUnreadFolderIsTheReason) {
+    ScratchDir dir;
+    std::filesystem::create_directories("root/Locked");
+    FailingSystem system(FailingSystem::Call::readFolder, 1, EACCES);  // Locked cannot be listed
+    PathMap paths(system);
+    const FoundPath found = paths.below("root/", "Locked\\sub\\x.ini");
+    EXPECT_EQ(found.path.bytes(), "root/Locked/sub/x.ini");
+    EXPECT_EQ(found.unreadFolder, EACCES);
+    EXPECT_EQ(system.calls(FailingSystem::Call::readFolder), 2);  // Locked, then the missing sub
+}
+
 // What a folder held answers for the names it holds, with no read; a name
 // it lacks is looked for in one fresh read of the folder, so that a file
 // or a folder made during the run is found.
