@@ -13,8 +13,8 @@ import time
 
 import pytest
 
-from conftest import (BANNER, QUESTION, WINE, await_path, children_of, failed_count, native_only, program_command,
-                      read_until, windows_path, wine_prefix)
+from conftest import (BANNER, QUESTION, WINE, await_path, children_of, descendants_of, failed_count, native_only,
+                      program_command, read_until, state_of, windows_path, wine_prefix)
 
 NOT_FOUND = b"File not found." if WINE else b"No such file or directory"
 
@@ -494,15 +494,17 @@ def test_converter_that_ignores_ending_signals_ends_with_the_program(game, signo
                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, start_new_session=True)
         try:
             deadline = time.monotonic() + 10
-            while not (converters := [c for c in children_of(child.pid) if ignores(c, signal.SIGTERM)]):
+            while not (converters := [c for c in descendants_of(child.pid) if ignores(c, signal.SIGTERM)]):
                 assert time.monotonic() < deadline, "the converter did not start"
                 time.sleep(0.01)
+            [watch] = children_of(child.pid)  # which ends as the converter ended
             started = time.monotonic()
             os.kill(child.pid, signo)
             child.communicate(timeout=10)
             assert child.returncode == -signo
             assert time.monotonic() - started < 1.5, "the user waited for the converter"
-            assert ended_by(converters[0]) == signal.SIGKILL
+            assert ended_by(watch) == signal.SIGKILL
+            assert state_of(converters[0]) is None
             time.sleep(max(0.0, started + late_ms / 1000 + 0.5 - time.monotonic()))
             assert not text.exists()
         finally:

@@ -21,7 +21,8 @@ import pexpect
 import pyte
 import pytest
 
-from conftest import BANNER, QUESTION, WINE, await_path, children_of, native_only, program_command, state_of
+from conftest import (BANNER, QUESTION, WINE, await_path, children_of, descendants_of, native_only, program_command,
+                      state_of)
 
 ITEMS_INI = b"[Item]\nnickname = item_01\n"
 ITEMS_TXT = b"item_01\r\n"
@@ -620,7 +621,7 @@ def test_screen_final_wait_keys(spawn, game):
 
 # A job-control shell of the least kind: runs the program in a process
 # group of its own in the foreground, and when it stops, notes the
-# terminal's local modes and the states of the program's children (once
+# terminal's local modes and the states of the program's descendants (once
 # they have stopped too, or after two seconds), puts the terminal into line
 # mode as a shell would, and continues it in the foreground ("fg").
 # MINI_SHELL_JOBS=bg continues it in the background instead ("bg"), and
@@ -631,9 +632,10 @@ MINI_SHELL = r"""
 import os, signal, sys, termios, time
 def children(pid):
     try:
-        return open(f"/proc/{pid}/task/{pid}/children").read().split()
+        found = open(f"/proc/{pid}/task/{pid}/children").read().split()
     except FileNotFoundError:
         return []
+    return found + [grandchild for child in found for grandchild in children(child)]
 def state(pid):
     try:
         return open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()[0]
@@ -781,7 +783,7 @@ def await_converter(program):
     do not tell (the terminal is lent before the converter is forked)."""
     deadline = time.monotonic() + 5
     while True:
-        for child in children_of(program):
+        for child in descendants_of(program):
             try:
                 if pathlib.Path(f"/proc/{child}/comm").read_text() == "bini\n":
                     return child
@@ -815,7 +817,7 @@ def test_converter_stops_and_continues_with_the_program(spawn, game, brannoway, 
     else:
         os.kill(converter, signal.SIGSTOP)
         os.kill(pid, signal.SIGSTOP)
-    assert await_stops(game, 1) == ["T"]
+    assert await_stops(game, 1) == ["T T"]  # the converter, and the watch between it and the program
     await_terminal_modes(child, LENT_TO_THE_CONVERTER)  # once continued
     deadline = time.monotonic() + 2
     while state_of(converter) == "T":
@@ -838,7 +840,7 @@ def test_program_ended_at_a_terminal_while_the_converter_runs(spawn, game, brann
                            env_extra={**game.converter_env(), "BINI_STANDIN_WAIT_MS": "30000"})
     await_path(binary.with_name("ships.ini.txt"))
     [program] = children_of(child.pid)
-    [converter] = children_of(program)
+    family = descendants_of(program)
     os.kill(program, signal.SIGTERM)
     child.expect(rb"status=(\d+)\r\n")
     assert int(child.match.group(1)) == 128 + signal.SIGTERM
@@ -846,7 +848,7 @@ def test_program_ended_at_a_terminal_while_the_converter_runs(spawn, game, brann
     assert_settings_kept(game)
     assert not binary.with_name("ships.ini.txt").exists()
     deadline = time.monotonic() + 3
-    while state_of(converter) not in (None, "Z"):
+    while any(state_of(member) not in (None, "Z") for member in family):
         assert time.monotonic() < deadline, "the converter outlived the program"
         time.sleep(0.02)
 
@@ -927,7 +929,7 @@ def test_run_in_the_background_exports_its_list_before_it_stops(spawn, game, bra
         await_path(binary.with_name("ships.ini.txt"))
         await_path(game.cwd / "program.pid")  # the shell writes it after the fork
         os.kill(int((game.cwd / "program.pid").read_text()), signal.SIGTSTP)
-        assert await_stops(game, 1) == ["T"]
+        assert await_stops(game, 1) == ["T T"]
     await_stops(game, 2 if jobs == "bg" else 1)
     child.expect(pexpect.EOF)
     assert game.output("ships") == b"s\r\n"
