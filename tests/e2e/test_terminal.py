@@ -1096,3 +1096,61 @@ def test_batch_run_leaves_the_terminal_to_the_converter_as_the_user_set_it(spawn
         assert "/dev/tty" not in calls
         assert "TCSETS" not in calls
     assert game.output("ships") == b"s\r\n"
+
+
+# A stop (kill -TSTP, as from another terminal) while the program waits for
+# the writer of a list that is a FIFO, in the open (no writer yet) or in
+# the read (a writer that has sent nothing yet), stops it there, as the
+# interactive shell it runs from sees; "fg" continues it where it was, and
+# the list then arrives and is exported.
+@native_only
+@pytest.mark.parametrize("writer", [pytest.param(False, id="open"), pytest.param(True, id="read")])
+def test_stop_while_the_list_is_awaited(spawn, game, brannoway, writer):
+    fifo = game.cwd / "filelist.txt"
+    fifo.unlink()
+    os.mkfifo(fifo)
+    held = os.open(fifo, os.O_RDWR) if writer else None  # a writer that has sent nothing yet
+    try:
+        child = spawn("/bin/bash", ["--norc", "--noprofile", "-i"], env_extra={"PS1": "$ "})
+        child.expect_exact("$ ")
+        child.sendline(f"'{brannoway}'")
+        child.expect_exact(tty(BANNER))
+        deadline = time.monotonic() + 5
+        while not (programs := children_of(child.pid)):
+            assert time.monotonic() < deadline, "the program did not start"
+            time.sleep(0.01)
+        [program] = programs
+        time.sleep(0.2)  # into the wait
+        os.kill(program, signal.SIGTSTP)
+        child.expect("Stopped", timeout=5)
+        assert state_of(program) == "T"
+        child.sendline("fg")
+        child.expect_exact("fg\r\n")
+        deadline = time.monotonic() + 5
+        while state_of(program) == "T":
+            assert time.monotonic() < deadline, "fg did not continue the program"
+            time.sleep(0.01)
+        if held is None:
+            held = os.open(fifo, os.O_WRONLY)
+        os.write(held, b"Sub items\n")
+        os.close(held)
+        held = None
+        child.expect_exact(tty(b"Processing items.ini...Done!\n" + QUESTION))
+        answer_no_and_finish_at_shell(child)
+        assert game.output("items") == ITEMS_TXT
+    finally:
+        if held is not None:
+            os.close(held)
+
+
+def answer_no_and_finish_at_shell(child):
+    """As answer_no_and_finish, for the program run from an interactive shell."""
+    await_key_read(child)
+    child.send(b" ")
+    expect_next(child, tty(ANSWERED_NO))
+    await_key_read(child)
+    child.send(b"q")
+    child.expect_exact("$ ")
+    child.sendline("echo status=$?")
+    child.expect(rb"status=(\d+)")
+    assert child.match.group(1) == b"0"
