@@ -193,7 +193,7 @@ def test_the_converter_runs_in_its_own_folder(game, tmp_path, data_root):
     env = {"BINI_STANDIN_CWD": game.host_path(seen)}
     args = ()
     if data_root == "relative":
-        (game.cwd / "game").symlink_to(game.data)
+        (game.cwd / "game").symlink_to(game.data.parent if WINE else game.data)
         args = ("--data-root", "game")
     result = game.run(converter="standin", env_extra=env, args=args)
     assert (result.stderr, result.returncode) == (b"", 0)
@@ -278,7 +278,7 @@ def test_ctrl_c_as_the_watch_for_it_ends_ends_the_run(game, terminal):
     child.send(b"\x03")
     sent = time.monotonic()
     child.expect(pexpect.EOF, timeout=30)
+    assert not (game.cwd / "items.txt").exists(), "the run went on after Ctrl-C"
     assert time.monotonic() - sent < 2.5, "Ctrl-C was not acted on at once"
-    assert not (game.cwd / "items.txt").exists()
     assert not binary.with_name("ships.ini.txt").exists()
     assert QUESTION not in child.before
