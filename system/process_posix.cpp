@@ -45,6 +45,7 @@ struct ChildStart {
     char* const* argv;
     const char* searchPath;   // PATH, for a program named without a folder
     const char* startFolder;  // ours, absolute: where relative PATH entries lead; null if unknown
+    const char* writes;       // the file it writes
     pid_t parent;
     const sigset_t* caught;  // by us: the default again for the program
     const sigset_t* mask;    // ours as it was before the run held signals
@@ -183,8 +184,9 @@ void awaitChildSignal(long ms) {
 // even when the program or a script in between has ended: a walk of its
 // descendants finds the whole family. It passes on to all of them what ours
 // passes it (a signal that ends ours, a stop, a continue), ends them all
-// when ours ends however that was (its parent-death signal, also after
-// SIGKILL) and, once the program has ended, ends what it left running.
+// and removes the text when ours ends however that was (its parent-death
+// signal, also after SIGKILL) and, once the program has ended, ends what
+// it left running.
 // Then it ends as the program ended, so that ours learns from it how.
 class Watch {
 public:
@@ -210,8 +212,9 @@ public:
         for (;;) {
             const int signal = ::sigwaitinfo(&taken, nullptr);
             if (signal < 0) continue;
-            if (::getppid() != start_.parent) {  // ours has ended: nothing may outlive it
+            if (::getppid() != start_.parent) {  // ours has ended: nothing may outlive it, nor the text
                 killFamily();
+                ::unlink(start_.writes);
                 endAsTheProgram();
             }
             if (signal == SIGCHLD) {
@@ -421,6 +424,7 @@ ProgramEnd runAndWait(const char* program, const SystemPath& argument, const Sys
     // the same file.
     const std::string here = currentFolder();
     std::string path = absolute(argument.bytes(), here);
+    const std::string& written = writes.bytes();
     std::string name = program;
     char* argv[] = {name.data(), path.data(), nullptr};
 
@@ -437,8 +441,8 @@ ProgramEnd runAndWait(const char* program, const SystemPath& argument, const Sys
     if (::pipe2(errorPipe, O_CLOEXEC) != 0) return {ProgramEnd::How::notStarted, errno};
     // A script's answers on standard input are ours, not the converter's:
     // it reads the null device then. At a terminal it shares the console.
-    const ChildStart start{program,         argv,          std::getenv("PATH"),         here.empty() ? nullptr : here.c_str(),
-                           ::getpid(),      &signals.caught(), &held.mask(), !standardInputIsTerminal(),
+    const ChildStart start{program,    argv,           std::getenv("PATH"), here.empty() ? nullptr : here.c_str(),
+                           written.c_str(), ::getpid(), &signals.caught(), &held.mask(), !standardInputIsTerminal(),
                            errorPipe[1]};
     const pid_t watch = ::fork();
     if (watch == 0) {

@@ -436,11 +436,13 @@ def end_with_orphans(child):
 # A signal that ends the program while the converter runs ends the converter
 # too, with the same signal, and the text it wrote goes with them. A
 # real-time signal, or one that is mostly a fault, is not passed on: the
-# converter is ended with SIGTERM.
+# converter is ended with SIGTERM. Killed outright, the program takes the
+# converter and its text along all the same. (The program's child is the
+# watch between it and the converter, which ends as the converter ended.)
 @native_only
 @pytest.mark.parametrize("signo, converter_ended_by", [
     (signal.SIGTERM, signal.SIGTERM), (signal.SIGHUP, signal.SIGHUP), (signal.SIGUSR1, signal.SIGUSR1),
-    (signal.SIGRTMIN, signal.SIGTERM), (signal.SIGTRAP, signal.SIGTERM)])
+    (signal.SIGRTMIN, signal.SIGTERM), (signal.SIGTRAP, signal.SIGTERM), (signal.SIGKILL, signal.SIGKILL)])
 def test_program_ended_while_the_converter_runs_takes_it_and_its_text_along(game, signo, converter_ended_by):
     binary = game.ini("Bin", "ships", b"BINI\nnickname = s\n")
     text = binary.with_name("ships.ini.txt")
@@ -458,8 +460,8 @@ def test_program_ended_while_the_converter_runs_takes_it_and_its_text_along(game
             os.kill(child.pid, signo)
             child.communicate(timeout=10)
             assert child.returncode == -signo
-            assert not text.exists()
             assert ended_by(converters[0]) == converter_ended_by
+            assert not text.exists()
         finally:
             end_with_orphans(child)
     assert game.output("ships") == b""
