@@ -1099,15 +1099,22 @@ def test_batch_run_leaves_the_terminal_to_the_converter_as_the_user_set_it(spawn
 
 
 # A stop (kill -TSTP, as from another terminal) while the program waits for
-# the writer of a list that is a FIFO, in the open (no writer yet) or in
-# the read (a writer that has sent nothing yet), stops it there, as the
-# interactive shell it runs from sees; "fg" continues it where it was, and
-# the list then arrives and is exported.
+# the writer of a FIFO, the list's or an input's, in the open (no writer
+# yet) or in the read (a writer that has sent nothing yet), stops it
+# there, as the interactive shell it runs from sees; "fg" continues it
+# where it was, and what the FIFO then brings is exported.
 @native_only
-@pytest.mark.parametrize("writer", [pytest.param(False, id="open"), pytest.param(True, id="read")])
-def test_stop_while_the_list_is_awaited(spawn, game, brannoway, writer):
-    fifo = game.cwd / "filelist.txt"
-    fifo.unlink()
+@pytest.mark.parametrize("awaited, writer", [
+    pytest.param("list", False, id="list-open"), pytest.param("list", True, id="list-read"),
+    pytest.param("input", False, id="input-open")])
+def test_stop_while_a_fifo_is_awaited(spawn, game, brannoway, awaited, writer):
+    if awaited == "list":
+        fifo, sent = game.cwd / "filelist.txt", b"Sub items\n"
+        fifo.unlink()
+    else:
+        fifo, sent = game.data / "Sub" / "items.ini", ITEMS_INI
+        fifo.unlink()
+        game.filelist(b"Sub items\n")
     os.mkfifo(fifo)
     held = os.open(fifo, os.O_RDWR) if writer else None  # a writer that has sent nothing yet
     try:
@@ -1132,10 +1139,11 @@ def test_stop_while_the_list_is_awaited(spawn, game, brannoway, writer):
             time.sleep(0.01)
         if held is None:
             held = os.open(fifo, os.O_WRONLY)
-        os.write(held, b"Sub items\n")
+        os.write(held, sent)
         os.close(held)
         held = None
-        child.expect_exact(tty(b"Processing items.ini...Done!\n" + QUESTION))
+        child.expect_exact(tty(b"Processing items.ini...Done!\n" + QUESTION) if awaited == "list"
+                           else tty(b"Done!\n" + QUESTION))
         answer_no_and_finish_at_shell(child)
         assert game.output("items") == ITEMS_TXT
     finally:
