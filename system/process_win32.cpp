@@ -32,15 +32,28 @@ std::wstring folderOf(const std::wstring& path) {
     return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator);
 }
 
-// A path made full (from the current folder), as it is.
+// A path from the current folder, made to lead there from any folder and
+// otherwise left as it is (no separators collapsed, no ".." taken away):
+// the converter is given the same file, spelled as the program has it.
 std::wstring fullPath(const std::wstring& path) {
-    const DWORD length = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (length == 0) return path;
-    std::wstring full(length, L'\0');
-    const DWORD written = ::GetFullPathNameW(path.c_str(), length, full.data(), nullptr);
-    if (written == 0 || written >= length) return path;
-    full.resize(written);
-    return full;
+    const bool rooted = !path.empty() && (path[0] == L'\\' || path[0] == L'/');
+    const bool onDrive = path.size() >= 2 && path[1] == L':';
+    if (path.empty() || (onDrive && path.size() >= 3 && (path[2] == L'\\' || path[2] == L'/')) ||
+        (rooted && path.size() >= 2 && (path[1] == L'\\' || path[1] == L'/')))
+        return path;  // already full: C:\..., \\server\... or \\?\...
+    const DWORD length = ::GetCurrentDirectoryW(0, nullptr);
+    std::wstring current(length, L'\0');
+    const DWORD written = length == 0 ? 0 : ::GetCurrentDirectoryW(length, current.data());
+    if (written == 0 || written >= length || onDrive) {
+        // "C:x", relative to that drive's own folder: the system's answer.
+        wchar_t full[MAX_PATH * 4];
+        const DWORD got = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(std::size(full)), full, nullptr);
+        return got == 0 || got >= std::size(full) ? path : std::wstring(full, got);
+    }
+    current.resize(written);
+    if (rooted) return current.substr(0, current.size() >= 2 && current[1] == L':' ? 2 : 0) + path;
+    if (current.back() != L'\\') current += L'\\';
+    return current + path;
 }
 
 // A folder's full path, without a separator at its end, for comparing.
