@@ -228,7 +228,7 @@ public:
             } else if (signal == SIGCONT) {
                 signalDescendants(SIGCONT);
             } else if (sigismember(start_.caught, signal)) {
-                endFamily(signal);
+                endFamily(passedOn(signal) ? signal : SIGTERM);
                 endAsTheProgram();
             }
         }
@@ -361,12 +361,12 @@ void removeText(const char* text) {
 }
 
 // A signal that ends ours came while the program runs: the watch is passed
-// the same signal (or SIGTERM, for one that is not passed on), which it
-// passes to the whole family, killing what has not ended within the ending
+// the same signal, which it passes to the whole family (SIGTERM in place
+// of one that is not passed on), killing what has not ended within the ending
 // wait. Once the watch has ended, the file the program writes is removed,
 // the terminal is put back as the user had it, and ours ends by the signal.
 [[noreturn]] void endTogether(int signal, pid_t watch, const std::string& writes, Terminal* terminal) {
-    ::kill(watch, passedOn(signal) ? signal : SIGTERM);
+    ::kill(watch, signal);
     ::kill(watch, SIGCONT);  // a stopped one takes it too
     if (!endsWithin(watch, watchWaitMs)) ::kill(watch, SIGKILL);
     // Left unreaped: whoever reaps it after us learns how it ended.
