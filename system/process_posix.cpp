@@ -144,10 +144,13 @@ std::vector<pid_t> descendantsOf(pid_t root) {
             // "pid (name) state ppid ...": the name may hold anything, so from its last ')'
             const char* close = std::strrchr(stat, ')');
             if (close == nullptr) continue;
-            char state = 0;
-            long parent = 0;
-            if (std::sscanf(close + 1, " %c %ld", &state, &parent) == 2)
-                parents.emplace_back(static_cast<pid_t>(pid), static_cast<pid_t>(parent));
+            // then " state ppid"
+            const char* field = close + 1;
+            while (*field == ' ') ++field;
+            if (*field == '\0' || field[1] != ' ') continue;
+            char* parentEnd = nullptr;
+            const long parent = std::strtol(field + 2, &parentEnd, 10);
+            if (parentEnd != field + 2) parents.emplace_back(static_cast<pid_t>(pid), static_cast<pid_t>(parent));
         }
         ::closedir(proc);
     }

@@ -429,7 +429,8 @@ const char* exchangeTextAtEnd(const char* text) {
 TextRemovedAtEnd::TextRemovedAtEnd(const SystemPath& text) : text_(text.bytes()) {
     char* const copy = new char[text_.size() + 1];
     std::memcpy(copy, text_.c_str(), text_.size() + 1);
-    delete[] exchangeTextAtEnd(copy);
+    // Held in SignalTargets until the destructor or the handler takes it back.
+    delete[] exchangeTextAtEnd(copy);  // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks)
 }
 
 // One the handler took is the handler's: ours is ending.
