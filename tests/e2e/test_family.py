@@ -247,6 +247,23 @@ def test_ctrl_c_while_the_family_holds_the_text_leaves_no_text(game, terminal, t
     assert none_left(game.converter_arg("Bin", "ships.ini"))
 
 
+# A converter that ends while a helper it started still holds its text
+# open without delete sharing: the helper is ended (after the short wait)
+# before the text is read and removed, and the run goes on.
+@pytest.mark.skipif(not WINE, reason="Windows' sharing of open files")
+def test_what_a_converter_leaves_running_ends_before_its_text_is_removed(game, tmp_path):
+    binary = game.ini("Bin", "ships", SHIPS)
+    held = tmp_path / "held"
+    game.filelist(game.folder(b"Bin") + b" ships\n")
+    result = game.run(converter="standin", env_extra={"BINI_STANDIN_HOLDER": game.host_path(held),
+                                                      "BINI_STANDIN_WAIT_MS": "2000"})
+    assert held.exists()
+    assert (result.stderr, result.returncode) == (b"", 0)
+    assert game.output("ships") == b"ship_a\r\n"
+    assert not binary.with_name("ships.ini.txt").exists()
+    assert none_left(game.converter_arg("Bin", "ships.ini"))
+
+
 # The converter is in the job that ends it with the program before it runs
 # at all: it is started suspended, and only let go once in the job. The
 # program is held between the start and the job for long enough that a

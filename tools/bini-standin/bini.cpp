@@ -40,7 +40,7 @@
 //                             helper, a copy of itself, that ignores the
 //                             console's control events, opens the text
 //                             without delete sharing, creates path and
-//                             then waits BINI_STANDIN_WAIT_MS
+//                             then waits BINI_STANDIN_HOLDER_MS (30 s)
 
 #include <cctype>
 #include <chrono>
@@ -178,7 +178,8 @@ int holdTextAsHelper(const char* text) {
     const HANDLE held = ::CreateFileA(text, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (held == INVALID_HANDLE_VALUE) return 1;
     if (std::FILE* out = std::fopen(std::getenv("BINI_STANDIN_HOLDER"), "wb")) std::fclose(out);
-    waitIfAsked();
+    const char* wait = std::getenv("BINI_STANDIN_HOLDER_MS");
+    std::this_thread::sleep_for(std::chrono::milliseconds(wait ? std::strtol(wait, nullptr, 10) : 30000));
     ::CloseHandle(held);
     return 0;
 }
