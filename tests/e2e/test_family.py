@@ -264,6 +264,26 @@ def test_what_a_converter_leaves_running_ends_before_its_text_is_removed(game, t
     assert none_left(game.converter_arg("Bin", "ships.ini"))
 
 
+# Killed outright while the converter runs, the program takes it and the
+# helper it started along: the job they are in ends with the program.
+@pytest.mark.skipif(not WINE, reason="a job object of Windows")
+def test_the_converter_and_its_helper_end_when_the_program_is_killed(game, tmp_path):
+    game.ini("Bin", "ships", SHIPS)
+    held = tmp_path / "held"
+    game.filelist(game.folder(b"Bin") + b" ships\n")
+    child = background(game, {**game.converter_env(), "BINI_STANDIN_HOLDER": game.host_path(held),
+                              "BINI_STANDIN_WAIT_MS": "30000"})
+    try:
+        await_path(held, seconds=30)
+        marker = game.converter_arg("Bin", "ships.ini")
+        assert len(processes_naming(marker)) == 2  # the converter and its helper
+        child.kill()
+        child.wait(timeout=30)
+        assert none_left(marker, 10)
+    finally:
+        child.kill()
+
+
 # The converter is in the job that ends it with the program before it runs
 # at all: it is started suspended, and only let go once in the job. The
 # program is held between the start and the job for long enough that a
