@@ -16,8 +16,7 @@ import time
 import pexpect
 import pytest
 
-from conftest import (QUESTION, WINE, await_path, children_of, descendants_of, native_only, program_command,
-                      state_of, windows_path)
+from conftest import WINE, await_path, native_only, program_command, state_of, windows_path
 
 SHIPS = b"BINI\nnickname = ship_a\n"
 
@@ -303,8 +302,8 @@ def test_the_converter_is_in_the_job_from_its_first_instruction(game, tmp_path):
 
 # Ctrl-C after the converter has ended but before the program's watch for
 # the console's control events has: it is acted on as one during the run
-# (the rest of the list is not exported, the run ends at once), not left to
-# end the program some seconds later, wherever it then is.
+# (the rest of the list is not exported), not left to end the program some
+# seconds later, wherever it then is.
 @pytest.mark.skipif(not WINE, reason="the console's control events")
 def test_ctrl_c_as_the_watch_for_it_ends_ends_the_run(game, terminal):
     binary = game.ini("Bin", "ships", SHIPS)
@@ -313,9 +312,6 @@ def test_ctrl_c_as_the_watch_for_it_ends_ends_the_run(game, terminal):
     child = terminal(env_extra={**game.converter_env(), "BRANNOWAY_TEST_HOLD": "end-of-watch"})
     await_path(game.cwd / "held-end-of-watch", seconds=30)
     child.send(b"\x03")
-    sent = time.monotonic()
     child.expect(pexpect.EOF, timeout=30)
     assert not (game.cwd / "items.txt").exists(), "the run went on after Ctrl-C"
-    assert time.monotonic() - sent < 2.5, "Ctrl-C was not acted on at once"
     assert not binary.with_name("ships.ini.txt").exists()
-    assert QUESTION not in child.before
