@@ -221,7 +221,7 @@ public:
                 endAsTheProgram();
             }
             if (signal == SIGCHLD) {
-                takeChildren();
+                takeChildren(true);
                 if (programEnded_) {
                     endFamily(SIGTERM);  // what it left running
                     endAsTheProgram();
@@ -239,11 +239,12 @@ public:
 
 private:
     // Reaps what ended below (orphans come here) and notes the program's
-    // end; a program stopped (by a signal of its own, or Ctrl-Z) stops
-    // the watch too, so that whoever waits for ours sees the stop.
-    void takeChildren() {
+    // end; while the family is not being ended, a program stopped (by a
+    // signal of its own, or Ctrl-Z) stops the watch too, so that whoever
+    // waits for ours sees the stop.
+    void takeChildren(bool followStop = false) {
         int status = 0;
-        if (!programEnded_ && ::waitpid(program_, &status, WNOHANG | WUNTRACED) == program_) {
+        if (!programEnded_ && ::waitpid(program_, &status, WNOHANG | (followStop ? WUNTRACED : 0)) == program_) {
             if (WIFSTOPPED(status)) {
                 stopWithFamily(0);
             } else {
