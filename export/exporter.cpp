@@ -9,6 +9,7 @@
 #include "streams/messages.h"
 #include "system/path_map.h"
 #include "system/system.h"
+#include "system/test_hold.h"
 #include "streams/textstream.h"
 
 // The paths of one export and what became of it.
@@ -160,11 +161,18 @@ void Exporter::emptyOutput(ExportJob& job, TextWriter& output) {
 }
 
 void Exporter::scan(ExportJob& job, TextStream& input, TextWriter& output) {
+    holdForTest("scan");
     scanNicknames(input, output);
     if (job.opened && input.error() != 0) job.problems.add("cannot read", job.inputPath, errorText(input.error()));
 }
 
+// The converted text lasts no longer than the converter's family: once
+// it has been opened (and told from the output), it is removed, and the
+// scan reads it through the file still open (on Windows, opened to allow
+// that, it goes when closed). However the run ends from then on, nothing is
+// left; until then the text is removed by the code that ends the run.
 bool Exporter::convert(ExportJob& job, TextStream& input) {
+    const TextRemovedAtEnd removedAtEnd(convertedTextPath(job.inputPath));
     const ConvertedText converted = convertBinaryIni(input, job.inputPath, job.problems, messages_, system_);
     if (converted.path) job.inputPath = *converted.path;
     const bool opened = converted.opened;
@@ -175,15 +183,16 @@ bool Exporter::convert(ExportJob& job, TextStream& input) {
             job.problems.add("will not write", job.outputName, refusal);
             input.close();
         }
+    if (converted.path)
+        if (const int error = system_.removeFile(*converted.path); error != 0 && !isMissingFile(error))
+            job.problems.add("cannot remove the converted text", *converted.path, errorText(error));
     return opened;
 }
 
-// A converted text file is ours to remove once it has been read.
 void Exporter::closeAndClean(ExportJob& job, TextStream& input, TextWriter& output) {
     input.close();
     if (const int error = output.close(); error != 0 && job.created)
         job.problems.add("cannot write", job.outputName, errorText(error));
-    if (job.inputPath != job.iniPath) system_.removeFile(job.inputPath);
 }
 
 // Ends the console line of the export and reports what went wrong in it.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "system/ending_signals_posix.h"
+#include "system/process.h"
 #include "system/terminal.h"
 
 namespace {
@@ -42,11 +43,10 @@ sigset_t catchableSignals() {
     return signals;
 }
 
-// An ending signal without SA_RESTART: a call that blocks (a FIFO's open
-// or read, a write to a full pipe) returns, and its caller acts on the
-// signal (interruptedCall). A stop or a continue with it: the standard
-// streams' writes, which give up when interrupted, are made again; the
-// waits for a key or for the converter see them all the same.
+// An ending signal or a stop without SA_RESTART: a call that blocks (a
+// FIFO's open or read, a write to a full pipe) returns, and its caller acts
+// on the signal (interruptedCall), so the program stops or ends where it
+// waits. A continue with it: nothing is to be done then but go on.
 CaughtSignals::CaughtSignals() {
     const sigset_t catchable = catchableSignals();
     sigemptyset(&caught_);
@@ -60,7 +60,7 @@ CaughtSignals::CaughtSignals() {
         if (isRecorder(found)) {
             sigaddset(&caught_, signal);
         } else if ((found.sa_flags & SA_SIGINFO) == 0 && found.sa_handler == SIG_DFL) {
-            action.sa_flags = signal == SIGTSTP || signal == SIGCONT ? SA_RESTART : 0;
+            action.sa_flags = signal == SIGCONT ? SA_RESTART : 0;
             if (::sigaction(signal, &action, nullptr) != 0) continue;
             sigaddset(&caught_, signal);
             sigaddset(&installed_, signal);
@@ -80,6 +80,7 @@ CaughtSignals::~CaughtSignals() {
 bool actOnCaughtSignals() {
     SignalTargets::caught = 0;  // before the look: what comes during it is looked at next time
     if (const int signal = SignalTargets::endingSignal) {
+        removeTextAtEnd();
         releaseTerminal();
         endBy(signal);
     }

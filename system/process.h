@@ -2,6 +2,8 @@
 // Running another program on the same console, one implementation per
 // platform (process_posix.cpp, process_win32.cpp).
 
+#include <string>
+
 #include "system/system_path.h"
 
 class Terminal;
@@ -32,3 +34,22 @@ ProgramEnd runProgram(const char* program, const SystemPath& argument, const Sys
 // Where runProgram looks for a program named without a folder, in words
 // that follow the program's name in a message ("on PATH").
 const char* programSearchPlaces();
+
+// The converted text of the export under way, held from before the
+// converter starts until the export has removed it: when ours ends by a
+// signal (Linux) or a control event of the console (Windows) meanwhile,
+// after the converter's end too, the text goes first. One at a time.
+class TextRemovedAtEnd {
+public:
+    explicit TextRemovedAtEnd(const SystemPath& text);
+    ~TextRemovedAtEnd();
+    TextRemovedAtEnd(const TextRemovedAtEnd&) = delete;
+    TextRemovedAtEnd& operator=(const TextRemovedAtEnd&) = delete;
+
+private:
+    std::string text_;
+};
+
+// Removes the text held, if any, now: for the code that ends ours. One
+// that cannot be removed is said on standard error, with the reason.
+void removeTextAtEnd();

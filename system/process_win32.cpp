@@ -14,6 +14,8 @@
 #include "text/encoding_win32.h"
 #include "system/signal_targets.h"
 #include "system/terminal.h"
+#include "system/test_hold.h"
+#include "text/escaped.h"
 
 namespace {
 
@@ -28,6 +30,30 @@ HANDLE sharedHandle(DWORD which) {
 std::wstring folderOf(const std::wstring& path) {
     const std::size_t separator = path.find_last_of(L"\\/");
     return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator);
+}
+
+// A path from the current folder, made to lead there from any folder and
+// otherwise left as it is (no separators collapsed, no ".." taken away):
+// the converter is given the same file, spelled as the program has it.
+std::wstring fullPath(const std::wstring& path) {
+    const bool rooted = !path.empty() && (path[0] == L'\\' || path[0] == L'/');
+    const bool onDrive = path.size() >= 2 && path[1] == L':';
+    if (path.empty() || (onDrive && path.size() >= 3 && (path[2] == L'\\' || path[2] == L'/')) ||
+        (rooted && path.size() >= 2 && (path[1] == L'\\' || path[1] == L'/')))
+        return path;  // already full: C:\..., \\server\... or \\?\...
+    const DWORD length = ::GetCurrentDirectoryW(0, nullptr);
+    std::wstring current(length, L'\0');
+    const DWORD written = length == 0 ? 0 : ::GetCurrentDirectoryW(length, current.data());
+    if (written == 0 || written >= length || onDrive) {
+        // "C:x", relative to that drive's own folder: the system's answer.
+        wchar_t full[MAX_PATH * 4];
+        const DWORD got = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(std::size(full)), full, nullptr);
+        return got == 0 || got >= std::size(full) ? path : std::wstring(full, got);
+    }
+    current.resize(written);
+    if (rooted) return current.substr(0, current.size() >= 2 && current[1] == L':' ? 2 : 0) + path;
+    if (current.back() != L'\\') current += L'\\';
+    return current + path;
 }
 
 // A folder's full path, without a separator at its end, for comparing.
@@ -166,6 +192,41 @@ public:
             ::TerminateProcess(process, STATUS_CONTROL_C_EXIT);
     }
 
+    // Whether the program and every process it started (all of the job)
+    // have ended within ms: only then are the files they held closed.
+    bool endsWithin(HANDLE process, DWORD ms) const {
+        const ULONGLONG until = ::GetTickCount64() + ms;
+        if (::WaitForSingleObject(process, ms) != WAIT_OBJECT_0) return false;
+        while (running() > 0) {
+            if (::GetTickCount64() >= until) return false;
+            ::Sleep(10);
+        }
+        return true;
+    }
+
+    // Once the program has ended, or ours is to end: what is left of the
+    // family has the ending wait to end by itself, and is ended after it.
+    void endFamily(HANDLE process, DWORD ms) const {
+        if (endsWithin(process, ms)) return;
+        end(process);
+        endsWithin(process, holdWaitMs);
+    }
+
+private:
+    // How long the ended family is waited for, at most, once ended.
+    static constexpr DWORD holdWaitMs = 1500;
+
+    // The processes of the job still running; none without a job.
+    DWORD running() const {
+        JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+        if (job_ == nullptr || !::QueryInformationJobObject(job_, JobObjectBasicAccountingInformation, &accounting,
+                                                             sizeof accounting, nullptr))
+            return 0;
+        return accounting.ActiveProcesses;
+    }
+
+public:
+
 private:
     HANDLE job_;
 };
@@ -186,7 +247,10 @@ constexpr DWORD holdMs = 3000;
 // the usual handling follows at once.
 BOOL WINAPI onControl(DWORD event) {
     ::InterlockedExchange(&SignalTargets::controlEvent, static_cast<LONG>(event + 1));
-    if (::InterlockedCompareExchange(&SignalTargets::programRuns, 0, 0) == 0) return FALSE;
+    if (::InterlockedCompareExchange(&SignalTargets::programRuns, 0, 0) == 0) {
+        removeTextAtEnd();  // the converter has ended: its text goes with ours
+        return FALSE;
+    }
     ::SetEvent(SignalTargets::controlCame);
     ::WaitForSingleObject(SignalTargets::controlActedOn, holdMs);
     return FALSE;
@@ -241,16 +305,28 @@ private:
     bool watching_ = false;
 };
 
-// A control event came while the program runs: it has a short while to end
-// by itself, and is ended with what it started if it has not. Once it has
-// ended, the file it writes is removed, the console put back as the user
-// had it, and ours ends as the event ends it.
+// Removes the converter's text; one that is there but cannot be removed is
+// said on standard error, as ours is about to end.
+void removeText(const SystemPath& text) {
+    const int error = removeFile(text);
+    if (error == 0 || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
+    std::string line = "brannoway: cannot remove the converted text \"";
+    appendEscaped(line, text.bytes());
+    line += "\": " + errorText(error) + "; remove it by hand\n";
+    std::fflush(stdout);
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+}
+
+// A control event came while the program runs: it and what it started
+// have a short while to end by themselves, and are ended if they have not.
+// Once all of them have ended (and closed the files they held), the file
+// it writes is removed, the console put back as the user had it, and ours
+// ends as the event ends it.
 [[noreturn]] void endTogether(HANDLE child, const EndingWithUs& job, const SystemPath& writes, Terminal* terminal) {
-    if (::WaitForSingleObject(child, endingWaitMs) != WAIT_OBJECT_0) {
-        job.end(child);
-        ::WaitForSingleObject(child, holdMs / 2);
-    }
-    removeFile(writes);
+    job.endFamily(child, endingWaitMs);
+    removeText(writes);
+    removeTextAtEnd();
     if (terminal != nullptr) terminal->release();
     ControlEvents::actedOn();
 }
@@ -263,8 +339,13 @@ ProgramEnd runAndWait(const char* program, const SystemPath& argument, const Sys
     if (!findProgram(program, programPath))
         return {inCurrentFolder(program) ? ProgramEnd::How::notRunFromHere : ProgramEnd::How::notFound,
                 ERROR_FILE_NOT_FOUND};
+    // It runs in its own folder, so that it loads no DLL from the current
+    // one (where users unpack downloaded files); the path, made full, leads
+    // from there to the same file.
+    const std::wstring folder = folderOf(programPath);
     // The program as found, then the path: each one argument, in UTF-16.
-    std::wstring commandLine = wideOf(quotedArgument(utf8Of(programPath)) + " " + quotedArgument(path));
+    std::wstring commandLine =
+        wideOf(quotedArgument(utf8Of(programPath)) + " " + quotedArgument(utf8Of(fullPath(wideOf(path)))));
 
     // A script's answers on standard input are ours, not the converter's:
     // it reads the null device then. At a console it shares the console.
@@ -289,11 +370,13 @@ ProgramEnd runAndWait(const char* program, const SystemPath& argument, const Sys
     // handles pass to the child. It starts once it is in the job.
     EndingWithUs job;
     const ControlEvents controls;
-    const bool started = ::CreateProcessW(programPath.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                          CREATE_SUSPENDED, nullptr, nullptr, &startup, &child) != 0;
+    const bool started =
+        ::CreateProcessW(programPath.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+                         folder.empty() ? nullptr : folder.c_str(), &startup, &child) != 0;
     const DWORD startError = ::GetLastError();
     if (nullInput != INVALID_HANDLE_VALUE) ::CloseHandle(nullInput);
     if (!started) return {ProgramEnd::How::notStarted, static_cast<int>(startError)};
+    holdForTest("before-job");
     job.take(child.hProcess);
     ::ResumeThread(child.hThread);
     ::CloseHandle(child.hThread);
@@ -301,8 +384,12 @@ ProgramEnd runAndWait(const char* program, const SystemPath& argument, const Sys
     // Until it ends, or a control event of the console ends ours.
     const HANDLE events[] = {child.hProcess, controls.came()};
     const DWORD waited = ::WaitForMultipleObjects(events[1] != nullptr ? 2 : 1, events, FALSE, INFINITE);
-    if (waited == WAIT_OBJECT_0 + 1 || ControlEvents::endWatch())
-        endTogether(child.hProcess, job, writes, terminal);
+    if (waited == WAIT_OBJECT_0 + 1) endTogether(child.hProcess, job, writes, terminal);
+    // Ended: what it left running gets the ending wait, as at Ctrl-C, and
+    // is then ended, before its text is read.
+    job.endFamily(child.hProcess, endingWaitMs);
+    holdForTest("end-of-watch");
+    if (ControlEvents::endWatch()) endTogether(child.hProcess, job, writes, terminal);
 
     ProgramEnd end{ProgramEnd::How::exited, 0};
     DWORD code = 0;
@@ -326,3 +413,32 @@ ProgramEnd runProgram(const char* program, const SystemPath& argument, const Sys
 }
 
 const char* programSearchPlaces() { return "beside brannoway.exe, in the system folders or on PATH"; }
+
+namespace {
+
+// The text held, handed over whole between ours and the control handler,
+// which may take it on a thread of its own while ours goes on.
+const char* exchangeTextAtEnd(const char* text) {
+    return static_cast<const char*>(::InterlockedExchangePointer(
+        const_cast<void* volatile*>(reinterpret_cast<const void* volatile*>(&SignalTargets::textAtEnd)),
+        const_cast<char*>(text)));
+}
+
+}  // namespace
+
+TextRemovedAtEnd::TextRemovedAtEnd(const SystemPath& text) : text_(text.bytes()) {
+    char* const copy = new char[text_.size() + 1];
+    std::memcpy(copy, text_.c_str(), text_.size() + 1);
+    // Held in SignalTargets until the destructor or the handler takes it back.
+    delete[] exchangeTextAtEnd(copy);  // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks)
+}
+
+// One the handler took is the handler's: ours is ending.
+TextRemovedAtEnd::~TextRemovedAtEnd() { delete[] exchangeTextAtEnd(nullptr); }
+
+void removeTextAtEnd() {
+    if (const char* const text = exchangeTextAtEnd(nullptr)) {
+        removeText(SystemPath(text));
+        delete[] text;
+    }
+}

@@ -21,6 +21,10 @@ struct SignalTargets {
     static volatile std::sig_atomic_t stopped;
     static volatile std::sig_atomic_t continued;
     static volatile std::sig_atomic_t caught;
+    // The converted text removed when the program ends by a signal or a
+    // control event before the export removed it (process.h): the system's
+    // form of its path, or null.
+    static const char* volatile textAtEnd;
     // Windows: what the console's control handler records while a program
     // runs on the console (process_win32.cpp): the event (Ctrl-C, the window
     // closed, ...) plus one, 0 for none; whether a program runs; an event

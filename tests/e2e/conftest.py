@@ -125,6 +125,14 @@ def children_of(pid):
         return []
 
 
+def descendants_of(pid):
+    """The process ids of every process below a Linux process, nearest first."""
+    found = children_of(pid)
+    for child in found:
+        found.extend(c for c in children_of(child) if c not in found)
+    return found
+
+
 def state_of(pid):
     """A Linux process's state letter (S, R, T, Z, ...), None once it is gone."""
     try:

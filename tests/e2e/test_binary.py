@@ -13,8 +13,8 @@ import time
 
 import pytest
 
-from conftest import (BANNER, QUESTION, WINE, await_path, children_of, failed_count, native_only, program_command,
-                      read_until, windows_path, wine_prefix)
+from conftest import (BANNER, QUESTION, WINE, await_path, children_of, descendants_of, failed_count, native_only,
+                      program_command, read_until, state_of, windows_path, wine_prefix)
 
 NOT_FOUND = b"File not found." if WINE else b"No such file or directory"
 
@@ -436,11 +436,13 @@ def end_with_orphans(child):
 # A signal that ends the program while the converter runs ends the converter
 # too, with the same signal, and the text it wrote goes with them. A
 # real-time signal, or one that is mostly a fault, is not passed on: the
-# converter is ended with SIGTERM.
+# converter is ended with SIGTERM. Killed outright, the program takes the
+# converter and its text along all the same. (The program's child is the
+# watch between it and the converter, which ends as the converter ended.)
 @native_only
 @pytest.mark.parametrize("signo, converter_ended_by", [
     (signal.SIGTERM, signal.SIGTERM), (signal.SIGHUP, signal.SIGHUP), (signal.SIGUSR1, signal.SIGUSR1),
-    (signal.SIGRTMIN, signal.SIGTERM), (signal.SIGTRAP, signal.SIGTERM)])
+    (signal.SIGRTMIN, signal.SIGTERM), (signal.SIGTRAP, signal.SIGTERM), (signal.SIGKILL, signal.SIGKILL)])
 def test_program_ended_while_the_converter_runs_takes_it_and_its_text_along(game, signo, converter_ended_by):
     binary = game.ini("Bin", "ships", b"BINI\nnickname = s\n")
     text = binary.with_name("ships.ini.txt")
@@ -458,8 +460,8 @@ def test_program_ended_while_the_converter_runs_takes_it_and_its_text_along(game
             os.kill(child.pid, signo)
             child.communicate(timeout=10)
             assert child.returncode == -signo
-            assert not text.exists()
             assert ended_by(converters[0]) == converter_ended_by
+            assert not text.exists()
         finally:
             end_with_orphans(child)
     assert game.output("ships") == b""
@@ -494,15 +496,17 @@ def test_converter_that_ignores_ending_signals_ends_with_the_program(game, signo
                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, start_new_session=True)
         try:
             deadline = time.monotonic() + 10
-            while not (converters := [c for c in children_of(child.pid) if ignores(c, signal.SIGTERM)]):
+            while not (converters := [c for c in descendants_of(child.pid) if ignores(c, signal.SIGTERM)]):
                 assert time.monotonic() < deadline, "the converter did not start"
                 time.sleep(0.01)
+            [watch] = children_of(child.pid)  # which ends as the converter ended
             started = time.monotonic()
             os.kill(child.pid, signo)
             child.communicate(timeout=10)
             assert child.returncode == -signo
             assert time.monotonic() - started < 1.5, "the user waited for the converter"
-            assert ended_by(converters[0]) == signal.SIGKILL
+            assert ended_by(watch) == signal.SIGKILL
+            assert state_of(converters[0]) is None
             time.sleep(max(0.0, started + late_ms / 1000 + 0.5 - time.monotonic()))
             assert not text.exists()
         finally:

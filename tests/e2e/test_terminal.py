@@ -21,8 +21,8 @@ import pexpect
 import pyte
 import pytest
 
-from conftest import (BANNER, QUESTION, TEST_MARK, WINE, await_path, children_of, native_only, program_command,
-                      state_of)
+from conftest import (BANNER, QUESTION, TEST_MARK, WINE, await_path, children_of, descendants_of, native_only,
+                      program_command, state_of)
 
 ITEMS_INI = b"[Item]\nnickname = item_01\n"
 ITEMS_TXT = b"item_01\r\n"
@@ -648,7 +648,7 @@ def test_screen_final_wait_keys(spawn, game):
 
 # A job-control shell of the least kind: runs the program in a process
 # group of its own in the foreground, and when it stops, notes the
-# terminal's local modes and the states of the program's children (once
+# terminal's local modes and the states of the program's descendants (once
 # they have stopped too, or after two seconds), puts the terminal into line
 # mode as a shell would, and continues it in the foreground ("fg").
 # MINI_SHELL_JOBS=bg continues it in the background instead ("bg"), and
@@ -659,9 +659,10 @@ MINI_SHELL = r"""
 import os, signal, sys, termios, time
 def children(pid):
     try:
-        return open(f"/proc/{pid}/task/{pid}/children").read().split()
+        found = open(f"/proc/{pid}/task/{pid}/children").read().split()
     except FileNotFoundError:
         return []
+    return found + [grandchild for child in found for grandchild in children(child)]
 def state(pid):
     try:
         return open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()[0]
@@ -851,7 +852,7 @@ def await_converter(program):
     do not tell (the terminal is lent before the converter is forked)."""
     deadline = time.monotonic() + 5
     while True:
-        for child in children_of(program):
+        for child in descendants_of(program):
             try:
                 if pathlib.Path(f"/proc/{child}/comm").read_text() == "bini\n":
                     return child
@@ -885,7 +886,7 @@ def test_converter_stops_and_continues_with_the_program(spawn, game, brannoway, 
     else:
         os.kill(converter, signal.SIGSTOP)
         os.kill(pid, signal.SIGSTOP)
-    assert await_stops(game, 1) == ["T"]
+    assert await_stops(game, 1) == ["T T"]  # the converter, and the watch between it and the program
     await_terminal_modes(child, LENT_TO_THE_CONVERTER)  # once continued
     deadline = time.monotonic() + 2
     while state_of(converter) == "T":
@@ -908,7 +909,7 @@ def test_program_ended_at_a_terminal_while_the_converter_runs(spawn, game, brann
                            env_extra={**game.converter_env(), "BINI_STANDIN_WAIT_MS": "30000"})
     await_path(binary.with_name("ships.ini.txt"))
     [program] = children_of(child.pid)
-    [converter] = children_of(program)
+    family = descendants_of(program)
     os.kill(program, signal.SIGTERM)
     child.expect(rb"status=(\d+)\r\n")
     assert int(child.match.group(1)) == 128 + signal.SIGTERM
@@ -916,7 +917,7 @@ def test_program_ended_at_a_terminal_while_the_converter_runs(spawn, game, brann
     assert_settings_kept(game)
     assert not binary.with_name("ships.ini.txt").exists()
     deadline = time.monotonic() + 3
-    while state_of(converter) not in (None, "Z"):
+    while any(state_of(member) not in (None, "Z") for member in family):
         assert time.monotonic() < deadline, "the converter outlived the program"
         time.sleep(0.02)
 
@@ -997,7 +998,7 @@ def test_run_in_the_background_exports_its_list_before_it_stops(spawn, game, bra
         await_path(binary.with_name("ships.ini.txt"))
         await_path(game.cwd / "program.pid")  # the shell writes it after the fork
         os.kill(int((game.cwd / "program.pid").read_text()), signal.SIGTSTP)
-        assert await_stops(game, 1) == ["T"]
+        assert await_stops(game, 1) == ["T T"]
     await_stops(game, 2 if jobs == "bg" else 1)
     child.expect(pexpect.EOF)
     assert game.output("ships") == b"s\r\n"
@@ -1164,3 +1165,69 @@ def test_batch_run_leaves_the_terminal_to_the_converter_as_the_user_set_it(spawn
         assert "/dev/tty" not in calls
         assert "TCSETS" not in calls
     assert game.output("ships") == b"s\r\n"
+
+
+# A stop (kill -TSTP, as from another terminal) while the program waits for
+# the writer of a FIFO, the list's or an input's, in the open (no writer
+# yet) or in the read (a writer that has sent nothing yet), stops it
+# there, as the interactive shell it runs from sees; "fg" continues it
+# where it was, and what the FIFO then brings is exported.
+@native_only
+@pytest.mark.parametrize("awaited, writer", [
+    pytest.param("list", False, id="list-open"), pytest.param("list", True, id="list-read"),
+    pytest.param("input", False, id="input-open")])
+def test_stop_while_a_fifo_is_awaited(spawn, game, brannoway, awaited, writer):
+    if awaited == "list":
+        fifo, sent = game.cwd / "filelist.txt", b"Sub items\n"
+        fifo.unlink()
+    else:
+        fifo, sent = game.data / "Sub" / "items.ini", ITEMS_INI
+        fifo.unlink()
+        game.filelist(b"Sub items\n")
+    os.mkfifo(fifo)
+    held = os.open(fifo, os.O_RDWR) if writer else None  # a writer that has sent nothing yet
+    try:
+        child = spawn("/bin/bash", ["--norc", "--noprofile", "-i"], env_extra={"PS1": "$ "})
+        child.expect_exact("$ ")
+        child.sendline(f"'{brannoway}'")
+        child.expect_exact(tty(BANNER))
+        deadline = time.monotonic() + 5
+        while not (programs := children_of(child.pid)):
+            assert time.monotonic() < deadline, "the program did not start"
+            time.sleep(0.01)
+        [program] = programs
+        time.sleep(0.2)  # into the wait
+        os.kill(program, signal.SIGTSTP)
+        child.expect("Stopped", timeout=5)
+        assert state_of(program) == "T"
+        child.sendline("fg")
+        child.expect_exact("fg\r\n")
+        deadline = time.monotonic() + 5
+        while state_of(program) == "T":
+            assert time.monotonic() < deadline, "fg did not continue the program"
+            time.sleep(0.01)
+        if held is None:
+            held = os.open(fifo, os.O_WRONLY)
+        os.write(held, sent)
+        os.close(held)
+        held = None
+        child.expect_exact(tty(b"Processing items.ini...Done!\n" + QUESTION) if awaited == "list"
+                           else tty(b"Done!\n" + QUESTION))
+        answer_no_and_finish_at_shell(child)
+        assert game.output("items") == ITEMS_TXT
+    finally:
+        if held is not None:
+            os.close(held)
+
+
+def answer_no_and_finish_at_shell(child):
+    """As answer_no_and_finish, for the program run from an interactive shell."""
+    await_key_read(child)
+    child.send(b" ")
+    expect_next(child, tty(ANSWERED_NO))
+    await_key_read(child)
+    child.send(b"q")
+    child.expect_exact("$ ")
+    child.sendline("echo status=$?")
+    child.expect(rb"status=(\d+)")
+    assert child.match.group(1) == b"0"

@@ -2,6 +2,7 @@
 // double of the system on every platform: each gives its one problem line,
 // the export goes on as far as it can, and nothing is lost.
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,24 @@ TEST(ExporterFailures, OldConvertedTextThatCannotBeRemovedStopsTheConversion) {
     EXPECT_EQ(system.calls(Call::runProgram), 0);  // never run: its work could not be told from the old
     EXPECT_EQ(readBytes("ships.txt"), "");
     EXPECT_EQ(readBytes("data/Bin/ships.ini.txt"), "nickname = stale\n");
+}
+
+// The converted text is removed as soon as it has been opened (here: once
+// the converter ran, or could not be found); one that cannot be removed is
+// said with the reason.
+TEST(ExporterFailures, ConvertedTextThatCannotBeRemovedIsReported) {
+    ScratchDir dir;
+    writeBytes("data/Bin/ships.ini", "BINI\nnickname = never\n");
+    std::filesystem::create_directory("nothing");
+    const ScopedVariable noConverter("PATH", (std::filesystem::current_path() / "nothing").string().c_str());
+    FailingSystem system(Call::removeFile, 2, failure);  // the first removes an old text
+    const Export e = runExport("Bin", "ships", system);
+    EXPECT_FALSE(e.ok);
+    EXPECT_EQ(e.err, line("cannot convert", systemForm("data\\Bin\\ships.ini"),
+                          std::string("cannot find the converter \"bini\" ") + programSearchPlaces()) +
+                         line("cannot remove the converted text", systemForm("data\\Bin\\ships.ini.txt"),
+                              errorText(failure)));
+    EXPECT_EQ(system.calls(Call::removeFile), 2);
 }
 
 }  // namespace

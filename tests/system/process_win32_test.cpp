@@ -1,5 +1,6 @@
-// The converter's one argument reaches it whole, whatever the path holds:
-// the stand-in converter records the arguments it was given.
+// The converter's one argument reaches it whole, whatever the path holds,
+// made full when it was relative: the stand-in converter records the
+// arguments it was given.
 
 #include <filesystem>
 #include <string>
@@ -46,7 +47,10 @@ TEST(RunProgram, ArgumentArrivesWholeAndExitStatusComesBack) {
         ASSERT_EQ(end.how, ProgramEnd::How::exited) << path;
         // The stand-in cannot read these files: it ends with status 1.
         EXPECT_EQ(end.code, 1) << path;
-        EXPECT_EQ(loggedArguments(readBytes("bini.log")), std::vector<std::string>{path}) << path;
+        // It runs in its own folder: a relative path is made to lead from there.
+        const std::string given =
+            path.empty() || path[1] == ':' ? path : std::filesystem::current_path().string() + "\\" + path;
+        EXPECT_EQ(loggedArguments(readBytes("bini.log")), std::vector<std::string>{given}) << path;
     }
 }
 

@@ -29,6 +29,18 @@
 //   BINI_STANDIN_TERMINAL=path  write the settings of the terminal on its
 //                             standard input, as "iflag lflag suspend"
 //                             in decimal (POSIX; nothing without one)
+//   BINI_STANDIN_CWD=path     write the folder it was started in
+//   BINI_STANDIN_JOB=path     Windows: at its very start, write "in a job" or
+//                             "in no job" (whether it runs in a job object yet)
+//   BINI_STANDIN_PAD_MB=n     add n MiB of comment lines to its text (a large
+//                             text, whose scan takes a while)
+//   BINI_STANDIN_HOLD_TEXT=1  keep its text open while it waits (on Windows
+//                             without delete sharing: it cannot be deleted)
+//   BINI_STANDIN_HOLDER=path  Windows: once its text is written, start a
+//                             helper, a copy of itself, that ignores the
+//                             console's control events, opens the text
+//                             without delete sharing, creates path and
+//                             then waits BINI_STANDIN_HOLDER_MS (30 s)
 
 #include <cctype>
 #include <chrono>
@@ -126,6 +138,66 @@ void logTerminal() {
 #endif
 }
 
+// Where it runs: its working folder.
+void logWorkingFolder() {
+    const char* path = std::getenv("BINI_STANDIN_CWD");
+    if (!path) return;
+    std::error_code error;
+    const std::string folder = std::filesystem::current_path(error).string();
+    if (std::FILE* out = std::fopen(path, "wb")) {
+        std::fwrite(folder.data(), 1, folder.size(), out);
+        std::fclose(out);
+    }
+}
+
+// Before anything else: whether whoever started it had put it in a job
+// object by then (it should be, before it runs at all).
+void logJobAtStart() {
+#ifdef _WIN32
+    const char* path = std::getenv("BINI_STANDIN_JOB");
+    if (!path) return;
+    BOOL inJob = FALSE;
+    const bool known = ::IsProcessInJob(::GetCurrentProcess(), nullptr, &inJob) != 0;
+    if (std::FILE* out = std::fopen(path, "wb")) {
+        std::fputs(!known ? "unknown" : inJob ? "in a job" : "in no job", out);
+        std::fclose(out);
+    }
+#endif
+}
+
+void waitIfAsked() {
+    if (const char* wait = std::getenv("BINI_STANDIN_WAIT_MS"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::strtol(wait, nullptr, 10)));
+}
+
+#ifdef _WIN32
+// The helper that holds the text: started by the converter, it outlives
+// a Ctrl-C the converter does not.
+int holdTextAsHelper(const char* text) {
+    ::SetConsoleCtrlHandler(nullptr, TRUE);
+    const HANDLE held = ::CreateFileA(text, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (held == INVALID_HANDLE_VALUE) return 1;
+    if (std::FILE* out = std::fopen(std::getenv("BINI_STANDIN_HOLDER"), "wb")) std::fclose(out);
+    const char* wait = std::getenv("BINI_STANDIN_HOLDER_MS");
+    std::this_thread::sleep_for(std::chrono::milliseconds(wait ? std::strtol(wait, nullptr, 10) : 30000));
+    ::CloseHandle(held);
+    return 0;
+}
+
+void startHolder(const std::string& text) {
+    char self[MAX_PATH];
+    if (::GetModuleFileNameA(nullptr, self, MAX_PATH) == 0) return;
+    std::string command = std::string("\"") + self + "\" --hold \"" + text + "\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION helper{};
+    if (::CreateProcessA(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &helper)) {
+        ::CloseHandle(helper.hThread);
+        ::CloseHandle(helper.hProcess);
+    }
+}
+#endif
+
 #ifdef _WIN32
 // Taken: the program goes on. (The system still ends it once its window
 // has closed.)
@@ -160,7 +232,12 @@ std::string readLineIfAsked() {
 }
 
 int main(int argc, char** argv) {
+    logJobAtStart();
+#ifdef _WIN32
+    if (argc == 3 && std::string(argv[1]) == "--hold") return holdTextAsHelper(argv[2]);
+#endif
     ignoreEndingSignalsIfAsked();
+    logWorkingFolder();
     sayStartedIfAsked();
     logTerminal();
     if (const char* sleep = std::getenv("BINI_STANDIN_SLEEP_MS"))
@@ -188,14 +265,26 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bini: cannot write %s\n", outPath.c_str());
         return 1;
     }
-    const bool written = std::fwrite(bytes.data() + at, 1, bytes.size() - at, out) == bytes.size() - at;
-    if (std::fclose(out) != 0 || !written) {
+    bool written = std::fwrite(bytes.data() + at, 1, bytes.size() - at, out) == bytes.size() - at;
+    if (const char* pad = std::getenv("BINI_STANDIN_PAD_MB")) {
+        std::string lines;
+        while (lines.size() < 1 << 20) lines += "; a comment line of padding, no nickname in it here\n";
+        lines.resize(1 << 20);
+        lines.back() = '\n';
+        for (long mb = std::strtol(pad, nullptr, 10); mb > 0 && written; --mb)
+            written = std::fwrite(lines.data(), 1, lines.size(), out) == lines.size();
+    }
+    const bool held = std::getenv("BINI_STANDIN_HOLD_TEXT") != nullptr;
+    if (held ? std::fflush(out) != 0 : std::fclose(out) != 0 || !written) {
         std::fprintf(stderr, "bini: cannot write %s\n", outPath.c_str());
         return 1;
     }
+#ifdef _WIN32
+    if (std::getenv("BINI_STANDIN_HOLDER")) startHolder(outPath);
+#endif
     std::printf("bini: converted %s\n", path.c_str());
     std::fflush(stdout);
-    if (const char* wait = std::getenv("BINI_STANDIN_WAIT_MS"))
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::strtol(wait, nullptr, 10)));
+    waitIfAsked();
+    if (held) std::fclose(out);
     return finish(0);
 }
