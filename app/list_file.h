@@ -9,6 +9,7 @@
 #include "text/apstring.h"
 #include "text/encoding.h"
 #include "streams/textstream.h"
+#include "system/files.h"
 
 // Cuts text into lines as it comes, in pieces of any size, by the
 // text-mode rules (a line ends at LF or CR LF; a lone CR stays), and ends
@@ -62,9 +63,16 @@ public:
     const char* markedEncoding() const;
     // How a list without a mark is taken.
     ListEncoding encoding() const { return encoding_; }
+    // Whether the list, a regular file, was found shorter at its end than
+    // it was when the run began, or than what was read from it: saved
+    // again while it was read. A line its new end cut was then not handed
+    // out (cutLineDropped).
+    bool shortenedWhileRead() const { return shortened_; }
+    bool cutLineDropped() const { return cutLineDropped_; }
 
 private:
     LineCutter::Cut cut(apstring& line);
+    LineCutter::Cut finishUnlessShortened(apstring& line);
     bool nextPiece(const char*& begin, const char*& end);
     void giveBack(const char* from);
     bool decidedByReadingAhead();
@@ -91,4 +99,11 @@ private:
     std::size_t nextHeld_ = 0;
 
     std::size_t number_ = 0;
+
+    // What the list was at the start (statusError_ 0 when known), to tell
+    // at its end whether it became shorter.
+    int statusError_ = 0;
+    FileStatus status_;
+    bool shortened_ = false;
+    bool cutLineDropped_ = false;
 };

@@ -300,3 +300,40 @@ TEST(ListFile, ReadErrorKeepsTheLinesBeforeIt) {
 }
 
 }  // namespace
+
+// A list saved again in place while it is read: after its first block, the
+// file is rewritten. At its end it is found shorter than it was, or than
+// what was read from it, and a last piece without its line end, which the
+// new end cut, is not handed out. A list that stayed or grew is read to
+// its end as ever.
+TEST(ListFile, ShortenedWhileReadHandsOutNoPieceOfALine) {
+    struct Saved {
+        const char* name;
+        std::string bytes;
+        std::size_t linesAfter;
+        bool shortened;
+        bool cutLineDropped;
+    };
+    const std::string line = "Sub abcd\r\n";
+    const std::string before = line + line + line + line + line;  // 50 bytes, the first 16 read first
+    for (const Saved& s : {Saved{"one line, below what was read", line, 0, true, true},
+                           Saved{"shorter, ending at a line end", line + line + line + line, 3, true, false},
+                           Saved{"shorter, ending in a piece", line + line + line + line + "Sub a", 3, true, true},
+                           Saved{"emptied", "", 0, true, true},
+                           Saved{"the same", before, 4, false, false},
+                           Saved{"grown", before + line, 5, false, false}}) {
+        for (const bool guesses : {false, true}) {
+            ScratchDir dir;
+            writeBytes("filelist.txt", before);
+            TextStream list("filelist.txt", theSystem(), 16);
+            ListReader reader(list, guesses);
+            apstring first;
+            ASSERT_EQ(reader.next(first), ListReader::Line::listed) << s.name;
+            writeBytes("filelist.txt", s.bytes);
+            const Read rest = readAll(reader);
+            EXPECT_EQ(rest.lines, std::vector<std::string>(s.linesAfter, "Sub abcd")) << s.name << ", " << guesses;
+            EXPECT_EQ(reader.shortenedWhileRead(), s.shortened) << s.name << ", " << guesses;
+            EXPECT_EQ(reader.cutLineDropped(), s.cutLineDropped) << s.name << ", " << guesses;
+        }
+    }
+}

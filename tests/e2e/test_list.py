@@ -228,3 +228,43 @@ def test_failed_exports_are_counted_at_the_end(game, listed, typed, count):
     assert result.stderr.endswith(count)
     assert result.stdout.endswith(b"\nDone!\n") and b"failed" not in result.stdout
     assert result.returncode == (2 if count else 0)
+
+
+# A list saved again in place, shorter, while the run reads it: the run has
+# read the list's first block when its first file is opened, and that file
+# is a FIFO whose writer rewrites the list as one line before it sends the
+# file's text. What was left of the block ends in a piece of a line ("Sub
+# ab" with 64 KiB blocks; every such piece names a file of the user's here),
+# which is not exported: the run says the list changed and fails.
+@native_only
+def test_list_shortened_while_it_is_read_exports_no_piece_of_a_line(game):
+    game.ini("Sub", "abcd", b"[Item]\nnickname = n\n")
+    pieces = ["a", "ab", "abc"]
+    for piece in pieces:
+        game.ini("Sub", piece, b"[Item]\nnickname = wrong\n")
+        (game.cwd / (piece + ".txt")).write_bytes(b"mine\n")
+    hook = game.data / "Sub" / "hook.ini"
+    os.mkfifo(hook)
+    listing = game.cwd / "filelist.txt"
+    listing.write_bytes(b"Sub hook\r\n" + b"Sub abcd\r\n" * 8000)
+    inode = listing.stat().st_ino
+
+    def rewrite_then_feed():
+        with open(hook, "wb") as fifo:  # opens once the run opens its first input
+            with open(listing, "wb") as saved:  # in place, as an editor saves
+                saved.write(b"Sub abcd\r\n")
+            fifo.write(b"[Item]\nnickname = h\n")
+
+    writer = threading.Thread(target=rewrite_then_feed, daemon=True)
+    writer.start()
+    result = game.run(args=["--batch"], timeout=60)
+    writer.join(timeout=10)
+    assert listing.stat().st_ino == inode
+    assert result.stderr == (b"brannoway: filelist.txt became shorter while it was read (saved again during the run); "
+                             b"the line its new end cut was not exported; run again to export the list as it is now\n")
+    assert result.returncode == 2
+    for piece in pieces:
+        assert game.output(piece) == b"mine\n"
+        assert b"Processing %s.ini" % piece.encode() not in result.stdout
+    assert game.output("hook") == b"h\r\n"
+    assert game.output("abcd") == b"n\r\n"
