@@ -268,3 +268,32 @@ def test_list_shortened_while_it_is_read_exports_no_piece_of_a_line(game):
         assert b"Processing %s.ini" % piece.encode() not in result.stdout
     assert game.output("hook") == b"h\r\n"
     assert game.output("abcd") == b"n\r\n"
+
+
+# A list line longer than the memory the program may use (its address space
+# limited below the line's size) ends the run as a line too long for a
+# string does: a message and status 1, and what standard output held, the
+# banner here, still reaches the file it was sent to.
+MEMORY_LIMIT_KIB = 40000
+LINE_BEYOND_MEMORY = b"Sub " + b"a" * (48 << 20) + b"\n"
+OUT_OF_MEMORY = b"out of memory: the text being read does not fit in the memory the program may use"
+
+
+def sanitized(program) -> bool:
+    """The sanitizer build reserves more address space than any limit here
+    leaves, and its allocator ends a run itself when memory runs out."""
+    with open(program, "rb") as built:
+        return b"__asan_init" in built.read()
+
+
+@native_only
+def test_list_line_longer_than_memory_allows_ends_the_run_with_its_output(game, brannoway):
+    if sanitized(brannoway):
+        pytest.skip("the sanitizer build cannot run with its address space limited")
+    game.filelist(LINE_BEYOND_MEMORY)
+    result = game.run(program="/bin/sh", args=["-c", f'ulimit -v {MEMORY_LIMIT_KIB}; exec "$0" --batch > out.txt',
+                                               brannoway])
+    assert result.stderr.startswith(OUT_OF_MEMORY), result.stderr
+    assert result.stderr.endswith(b"memory\n") and result.stderr.count(b"\n") == 1
+    assert result.returncode == 1
+    assert (game.cwd / "out.txt").read_bytes() == BANNER
