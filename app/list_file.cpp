@@ -102,8 +102,9 @@ ListReader::ListReader(TextStream& list, bool guessesUnmarked) : list_(list), de
         decoder_.feed(start_.data() + startAt_, start_.size() - startAt_, decoded_);
         startAt_ = start_.size();
         source_ = Source::decoded;
-    } else if (mark_ == ByteOrderMark::none && guessesUnmarked && !decidedByReadingAhead()) {
-        holdLines();
+    } else if (mark_ == ByteOrderMark::none && guessesUnmarked) {
+        if (!decidedByReadingAhead()) holdLines();
+        encodingTold_ = true;
     }
 }
 
@@ -119,6 +120,7 @@ ListReader::Line ListReader::next(apstring& line) {
     }
     ++number_;
     if (mark_ != ByteOrderMark::none) return isValidUtf8(line) ? Line::listed : Line::notInEncoding;
+    if (encodingTold_ && encoding_ != ListEncoding::codePage && !isValidUtf8(line)) return Line::notInToldEncoding;
     listTextToUtf8(line, encoding_);
     return Line::listed;
 }

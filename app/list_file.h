@@ -49,12 +49,15 @@ private:
 // reading failed, the stream tells.
 class ListReader {
 public:
-    enum class Line { listed, notInEncoding, end };
+    enum class Line { listed, notInEncoding, notInToldEncoding, end };
 
     explicit ListReader(TextStream& list, bool guessesUnmarked = guessesUnmarkedListEncoding());
 
     // The next line in line, as UTF-8: `listed`; or a line that is not
-    // valid in the encoding its mark names: `notInEncoding`; or `end`.
+    // valid in the encoding its mark names: `notInEncoding`; or, in a list
+    // without a mark whose encoding was told as UTF-8, a line not valid in
+    // it (written after the encoding was told): `notInToldEncoding`; or
+    // `end`.
     Line next(apstring& line);
     // The number of the line next handed out, counted from 1.
     std::size_t lineNumber() const { return number_; }
@@ -81,6 +84,7 @@ private:
     TextStream& list_;
     ByteOrderMark mark_ = ByteOrderMark::none;
     ListEncoding encoding_ = ListEncoding::ascii;
+    bool encodingTold_ = false;  // from the lines, for a list without a mark
     LineCutter cutter_;
 
     // The pieces the cutter takes: first the bytes read with the mark's

@@ -124,6 +124,13 @@ ListPass exportListedFiles(Messages& messages, Exporter& exporter, TextStream& l
             pass.allExported = false;
             continue;
         }
+        if (got == ListReader::Line::notInToldEncoding) {
+            messages.problem("line " + number + " of " + listFileName +
+                            ": not valid UTF-8, the encoding the list's lines were in when the run began; the line "
+                            "is skipped; save the list in one encoding, or with a byte-order mark");
+            pass.allExported = false;
+            continue;
+        }
         if (!hasSeparator(line)) {
             messages.problem("line " + number + " of " + listFileName + ": \"" + std::string(line.view()) +
                             "\" has no space or tab; a folder and a name are split at the first space or tab");
