@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -12,6 +14,16 @@
 #include "system/system.h"
 
 namespace {
+
+// Within this long of a folder's last change, a file system's clock (a
+// kernel tick on Linux, up to 10 ms) may stamp a later change the same:
+// what a folder so read held is not trusted past the lookup that read it.
+constexpr std::int64_t clockStep = 50'000'000;  // 50 ms
+
+std::int64_t nanosecondsNow() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
 
 bool isDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -66,8 +78,13 @@ const PathMap::Folder& PathMap::folder(const std::string& path, bool afresh) {
     Folder& folder = folders_[path];
     folder = Folder{};
     folder.readInLookup = lookup_;
+    // The stamp before the names: a change between the two makes the
+    // stamp old, and the next use reads the folder again.
+    const SystemPath systemPath(path.empty() ? "." : path);
+    if (system_.folderStampOf(systemPath, folder.stamp) == 0)
+        folder.stamped = nanosecondsNow() - folder.stamp.modified >= clockStep;
     std::vector<std::string> names;
-    folder.error = system_.readFolder(SystemPath(path.empty() ? "." : path), names);
+    folder.error = system_.readFolder(systemPath, names);
     for (const std::string& name : names) {
         auto [place, added] = folder.byFolded.emplace(foldedCase(name), name);
         if (!added && place->second.compare(name) > 0) place->second = name;
@@ -75,11 +92,18 @@ const PathMap::Folder& PathMap::folder(const std::string& path, bool afresh) {
     return folder;
 }
 
+bool PathMap::unchanged(const std::string& path, const Folder& folder) {
+    if (folder.readInLookup == lookup_) return true;
+    FolderStamp now;
+    return folder.stamped && system_.folderStampOf(SystemPath(path.empty() ? "." : path), now) == 0 &&
+           now == folder.stamp;
+}
+
 // path + rest, where path is a folder ending in a slash and rest the names
 // below it, name by name: each as written when that exists, else as its
 // folder spells it. What the folder held when last read answers for a name
-// it holds; for one it does not, the folder is read again, unless this
-// lookup read it already. A folder on the way that cannot be read leaves
+// it holds while its stamp is the same; for one it does not, or once the
+// folder has changed, it is read again, unless this lookup read it already. A folder on the way that cannot be read leaves
 // its names as written, and the first such folder's error is told.
 FoundPath PathMap::matched(std::string path, const std::string& rest, Reading reading) {
     ++lookup_;
@@ -94,7 +118,7 @@ FoundPath PathMap::matched(std::string path, const std::string& rest, Reading re
             const std::string folded = foldedCase(name);
             const Folder* entries = &folder(path, reading == Reading::afresh);
             auto spelled = entries->byFolded.find(folded);
-            if (spelled == entries->byFolded.end()) {  // read again, unless just read
+            if (spelled == entries->byFolded.end() || !unchanged(path, *entries)) {  // read again, unless just read
                 entries = &folder(path, true);
                 spelled = entries->byFolded.find(folded);
             }

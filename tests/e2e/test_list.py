@@ -12,7 +12,7 @@ import time
 
 import pytest
 
-from conftest import BANNER, QUESTION, WINE, failed_count, native_only
+from conftest import BANNER, QUESTION, WINE, await_path, failed_count, native_only
 
 AFTER_NO = QUESTION + b"\n\nDone!\n"
 NAMES = (b"first", b"second", b"third")
@@ -297,3 +297,39 @@ def test_list_line_longer_than_memory_allows_ends_the_run_with_its_output(game, 
     assert result.stderr.endswith(b"memory\n") and result.stderr.count(b"\n") == 1
     assert result.returncode == 1
     assert (game.cwd / "out.txt").read_bytes() == BANNER
+
+
+# Windows tells the encoding of a list without a mark from the lines it has
+# when the run begins: UTF-8 here. A line added while the run waits for the
+# converter, in the code page, is not valid in it: it is told by its number
+# and skipped, and the line after it is exported.
+@pytest.mark.skipif(not WINE, reason="the encoding of a list without a mark is told on Windows only")
+def test_line_added_after_the_encoding_was_told_is_skipped_unless_in_it(game, tmp_path):
+    game.ini("Bin", "conv", b"BINI\r\nnickname = c\r\n")
+    game.ini("Sub", "Zoë", b"[Item]\nnickname = zoe\n")
+    game.ini("Sub", "café", b"[Item]\nnickname = cafe\n")
+    game.ini("Sub", "items", b"[Item]\nnickname = a\n")
+    sub = game.folder(b"Sub")
+    listing = game.cwd / "filelist.txt"
+    listing.write_bytes(game.folder(b"Bin") + b" conv\r\n" + sub + " Zoë\r\n".encode())
+    started = tmp_path / "started"
+    added = tmp_path / "added"
+
+    def add_lines():
+        await_path(started, 60)
+        with open(listing, "ab") as appended:
+            appended.write(sub + b" caf\xe9\r\n" + sub + b" items\r\n")
+        added.write_bytes(b"")
+
+    writer = threading.Thread(target=add_lines, daemon=True)
+    writer.start()
+    result = game.run(args=["--batch"], converter="standin",
+                      env_extra={"BINI_STANDIN_STARTED": game.host_path(started),
+                                 "BINI_STANDIN_AWAIT": game.host_path(added)})
+    writer.join(timeout=10)
+    assert result.stderr == (b"brannoway: line 3 of filelist.txt: not valid UTF-8, the encoding the list's lines "
+                             b"were in when the run began; the line is skipped; save the list in one encoding, or "
+                             b"with a byte-order mark\n")
+    assert result.returncode == 2
+    assert sorted(p.name for p in game.cwd.iterdir()) == ["Zoë.txt", "conv.txt", "filelist.txt", "items.txt"]
+    assert game.output("items") == b"a\r\n"
