@@ -17,22 +17,20 @@ namespace {
 
 constexpr std::int64_t maxSize = std::numeric_limits<std::int32_t>::max();
 
-// The end of a run that cannot go on: what standard output holds goes out
-// first, then the message, and exit puts the terminal back (its atexit
-// function) and flushes the rest. It allocates nothing, as it also ends a
-// run that has run out of memory.
-[[noreturn]] void endFatally(const char* message, std::size_t size) {
-    std::fflush(stdout);
-    std::fwrite(message, 1, size, stderr);
+// The end of a run that cannot go on, once its message is on standard
+// error (after what standard output held): exit puts the terminal back (its
+// atexit function) and flushes the rest. Nothing here allocates, as it also
+// ends a run that has run out of memory.
+[[noreturn]] void endFatally() {
     std::fflush(stderr);
     std::exit(1);
 }
 
 [[noreturn]] void fatalTooLong(std::int64_t wanted) {
-    char message[128];
-    const int size = std::snprintf(message, sizeof message, "string too long: %lld characters do not fit in a string\n",
-                                   static_cast<long long>(wanted));
-    endFatally(message, static_cast<std::size_t>(size));
+    std::fflush(stdout);
+    std::fprintf(stderr, "string too long: %lld characters do not fit in a string\n",
+                 static_cast<long long>(wanted));
+    endFatally();
 }
 
 // Kept from the start and given back when memory runs out, so that the end
@@ -49,11 +47,11 @@ void fatalOutOfMemory() {
     ending = true;
     delete[] outOfMemoryReserve;
     outOfMemoryReserve = nullptr;
-    static constexpr char message[] =
-        "out of memory: the text being read does not fit in the memory the program may use (a line of the list, "
-        "a typed line or a line of a file may be that long); shorten the line, or let the program use more "
-        "memory\n";
-    endFatally(message, sizeof message - 1);
+    std::fflush(stdout);
+    std::fprintf(stderr, "out of memory: the text being read does not fit in the memory the program may use (a "
+                         "line of the list, a typed line or a line of a file may be that long); shorten the line, "
+                         "or let the program use more memory\n");
+    endFatally();
 }
 
 std::int32_t checkedLength(std::size_t n) {
