@@ -17,6 +17,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "text/apstring.h"
 #include "system/files.h"
@@ -80,6 +81,7 @@ private:
     struct Folder {
         int error = 0;
         std::unordered_map<std::string, std::string> byFolded;
+        std::unordered_set<std::string> names;  // as spelled
         unsigned readInLookup = 0;
         FolderStamp stamp;
         bool stamped = false;  // the stamp was taken, and far enough from the folder's last change
@@ -87,9 +89,10 @@ private:
     // The folder as last read, or read now: when it never was, or when
     // afresh and it was read before this lookup.
     const Folder& folder(const std::string& path, bool afresh);
-    // Whether the folder is as it was read: read in this lookup, or with
-    // the same stamp now.
-    bool unchanged(const std::string& path, const Folder& folder);
+    // The folder as last read, if that still holds: read in this lookup,
+    // or (but afresh) stamped as it is now. Null when it does not.
+    const Folder* trusted(const std::string& path, Reading reading);
+    std::string spelled(const std::string& path, const std::string& name, const Folder* known, int& unreadFolder);
     FoundPath matched(std::string path, const std::string& rest, Reading reading);
 
     System& system_;

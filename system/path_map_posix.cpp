@@ -86,25 +86,48 @@ const PathMap::Folder& PathMap::folder(const std::string& path, bool afresh) {
     std::vector<std::string> names;
     folder.error = system_.readFolder(systemPath, names);
     for (const std::string& name : names) {
+        folder.names.insert(name);
         auto [place, added] = folder.byFolded.emplace(foldedCase(name), name);
         if (!added && place->second.compare(name) > 0) place->second = name;
     }
     return folder;
 }
 
-bool PathMap::unchanged(const std::string& path, const Folder& folder) {
-    if (folder.readInLookup == lookup_) return true;
+const PathMap::Folder* PathMap::trusted(const std::string& path, Reading reading) {
+    const auto known = folders_.find(path);
+    if (known == folders_.end()) return nullptr;
+    const Folder& folder = known->second;
+    if (folder.readInLookup == lookup_) return &folder;
+    if (reading == Reading::afresh || !folder.stamped) return nullptr;
     FolderStamp now;
-    return folder.stamped && system_.folderStampOf(SystemPath(path.empty() ? "." : path), now) == 0 &&
-           now == folder.stamp;
+    if (system_.folderStampOf(SystemPath(path.empty() ? "." : path), now) != 0 || now != folder.stamp) return nullptr;
+    return &folder;
+}
+
+// The name as its folder spells it, from what the folder held if given,
+// or from a fresh read (one per lookup); the first in byte order of the
+// names that fold alike, or the name as written when none does.
+std::string PathMap::spelled(const std::string& path, const std::string& name, const Folder* known,
+                             int& unreadFolder) {
+    const std::string folded = foldedCase(name);
+    const Folder* entries = known != nullptr ? known : &folder(path, true);
+    auto match = entries->byFolded.find(folded);
+    if (match == entries->byFolded.end() && entries->readInLookup != lookup_) {  // read again, unless just read
+        entries = &folder(path, true);
+        match = entries->byFolded.find(folded);
+    }
+    if (entries->error != 0 && unreadFolder == 0) unreadFolder = entries->error;
+    return path + (match != entries->byFolded.end() ? match->second : name);
 }
 
 // path + rest, where path is a folder ending in a slash and rest the names
 // below it, name by name: each as written when that exists, else as its
-// folder spells it. What the folder held when last read answers for a name
-// it holds while its stamp is the same; for one it does not, or once the
-// folder has changed, it is read again, unless this lookup read it already. A folder on the way that cannot be read leaves
-// its names as written, and the first such folder's error is told.
+// folder spells it. A folder known and unchanged answers both from what it
+// held, at the cost of the look at its stamp, which takes the place of a
+// look at the name; any other folder is asked whether the name exists as
+// written, and if not, read again (once per lookup). A name a known
+// folder lacks reads it again too. A folder on the way that cannot be read
+// leaves its names as written, and the first such folder's error is told.
 FoundPath PathMap::matched(std::string path, const std::string& rest, Reading reading) {
     ++lookup_;
     if (rest.find('\0') != std::string::npos) return {SystemPath(path + rest)};
@@ -114,16 +137,11 @@ FoundPath PathMap::matched(std::string path, const std::string& rest, Reading re
         const std::size_t end = std::min(rest.find('/', start), rest.size());
         const std::string name = rest.substr(start, end - start);
         std::string candidate = path + name;
-        if (!name.empty() && name != "." && name != ".." && !system_.pathExists(SystemPath(candidate))) {
-            const std::string folded = foldedCase(name);
-            const Folder* entries = &folder(path, reading == Reading::afresh);
-            auto spelled = entries->byFolded.find(folded);
-            if (spelled == entries->byFolded.end() || !unchanged(path, *entries)) {  // read again, unless just read
-                entries = &folder(path, true);
-                spelled = entries->byFolded.find(folded);
-            }
-            if (spelled != entries->byFolded.end()) candidate = path + spelled->second;
-            if (entries->error != 0 && unreadFolder == 0) unreadFolder = entries->error;
+        if (name.empty() || name == "." || name == "..") {
+        } else if (const Folder* known = trusted(path, reading)) {
+            if (known->names.count(name) == 0) candidate = spelled(path, name, known, unreadFolder);
+        } else if (!system_.pathExists(SystemPath(candidate))) {
+            candidate = spelled(path, name, nullptr, unreadFolder);
         }
         path = std::move(candidate);
         if (end == rest.size()) break;
