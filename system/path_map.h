@@ -17,7 +17,6 @@
 #include <map>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "text/apstring.h"
 #include "system/files.h"
@@ -76,12 +75,15 @@ public:
 
 private:
     // A folder's names by their folded spelling, each the first in byte
-    // order of the names that fold alike; or why it could not be read; and
-    // the lookup that read it.
+    // order of the names that fold alike, and whether there are others; or
+    // why it could not be read; the lookup that read it, and its stamp.
     struct Folder {
         int error = 0;
-        std::unordered_map<std::string, std::string> byFolded;
-        std::unordered_set<std::string> names;  // as spelled
+        struct Spellings {
+            std::string first;     // in byte order
+            bool several = false;  // more than one name folds alike
+        };
+        std::unordered_map<std::string, Spellings> byFolded;
         unsigned readInLookup = 0;
         FolderStamp stamp;
         bool stamped = false;  // the stamp was taken, and far enough from the folder's last change

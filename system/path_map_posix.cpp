@@ -85,10 +85,15 @@ const PathMap::Folder& PathMap::folder(const std::string& path, bool afresh) {
         folder.stamped = nanosecondsNow() - folder.stamp.modified >= clockStep;
     std::vector<std::string> names;
     folder.error = system_.readFolder(systemPath, names);
-    for (const std::string& name : names) {
-        folder.names.insert(name);
-        auto [place, added] = folder.byFolded.emplace(foldedCase(name), name);
-        if (!added && place->second.compare(name) > 0) place->second = name;
+    for (std::string& name : names) {
+        auto [place, added] = folder.byFolded.try_emplace(foldedCase(name));
+        Folder::Spellings& spellings = place->second;
+        if (added) {
+            spellings.first = std::move(name);
+            continue;
+        }
+        spellings.several = true;
+        if (spellings.first.compare(name) > 0) spellings.first = std::move(name);
     }
     return folder;
 }
@@ -117,7 +122,13 @@ std::string PathMap::spelled(const std::string& path, const std::string& name, c
         match = entries->byFolded.find(folded);
     }
     if (entries->error != 0 && unreadFolder == 0) unreadFolder = entries->error;
-    return path + (match != entries->byFolded.end() ? match->second : name);
+    if (match == entries->byFolded.end()) return path + name;
+    const Folder::Spellings& spellings = match->second;
+    // Among several, the name as written wins when it is one of them; with
+    // one, it is that one.
+    if (known != nullptr && spellings.several && spellings.first != name && system_.pathExists(SystemPath(path + name)))
+        return path + name;
+    return path + spellings.first;
 }
 
 // path + rest, where path is a folder ending in a slash and rest the names
@@ -139,7 +150,7 @@ FoundPath PathMap::matched(std::string path, const std::string& rest, Reading re
         std::string candidate = path + name;
         if (name.empty() || name == "." || name == "..") {
         } else if (const Folder* known = trusted(path, reading)) {
-            if (known->names.count(name) == 0) candidate = spelled(path, name, known, unreadFolder);
+            candidate = spelled(path, name, known, unreadFolder);
         } else if (!system_.pathExists(SystemPath(candidate))) {
             candidate = spelled(path, name, nullptr, unreadFolder);
         }

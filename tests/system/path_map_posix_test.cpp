@@ -295,6 +295,7 @@ TEST(PathMap, ChoiceAmongCasesIsMadeFromWhatIsThereAtEachLookup) {
     settle({"root/Sub"});
     EXPECT_EQ(found(), "root/Sub/ITEMS.ini");
     EXPECT_EQ(found(), "root/Sub/ITEMS.ini");
+    EXPECT_EQ(paths.below("root/", "Sub\\Items.ini").path.bytes(), "root/Sub/Items.ini");  // an exact match wins
     EXPECT_EQ(reads(), 5);  // changed (its time set), then as it was
     std::filesystem::remove("root/Sub/ITEMS.ini");
     settle({"root/Sub"});
