@@ -148,11 +148,9 @@ FoundPath PathMap::matched(std::string path, const std::string& rest, Reading re
         const std::size_t end = std::min(rest.find('/', start), rest.size());
         const std::string name = rest.substr(start, end - start);
         std::string candidate = path + name;
-        if (name.empty() || name == "." || name == "..") {
-        } else if (const Folder* known = trusted(path, reading)) {
-            candidate = spelled(path, name, known, unreadFolder);
-        } else if (!system_.pathExists(SystemPath(candidate))) {
-            candidate = spelled(path, name, nullptr, unreadFolder);
+        if (!name.empty() && name != "." && name != "..") {
+            if (const Folder* known = trusted(path, reading)) candidate = spelled(path, name, known, unreadFolder);
+            else if (!system_.pathExists(SystemPath(candidate))) candidate = spelled(path, name, nullptr, unreadFolder);
         }
         path = std::move(candidate);
         if (end == rest.size()) break;

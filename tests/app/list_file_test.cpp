@@ -351,8 +351,9 @@ TEST(ListFile, LineAddedAfterTheEncodingWasToldMustBeInIt) {
         std::vector<ListReader::Line> kinds;  // of the lines after the first
     };
     using L = ListReader::Line;
-    for (const Added& a : {Added{"utf-8", "Caf\xC3\xA9 x\r\na b\r\n", "caf\xE9 y\r\nc d\r\n", {L::listed, L::notInToldEncoding, L::listed}},
-                           Added{"ascii", "a b\r\nc d\r\n", "e \xC3\r\nZo\xC3\xAB y\r\n", {L::listed, L::notInToldEncoding, L::listed}},
+    const std::vector<L> secondAddedSkipped = {L::listed, L::notInToldEncoding, L::listed};
+    for (const Added& a : {Added{"utf-8", "Caf\xC3\xA9 x\r\na b\r\n", "caf\xE9 y\r\nc d\r\n", secondAddedSkipped},
+                           Added{"ascii", "a b\r\nc d\r\n", "e \xC3\r\nZo\xC3\xAB y\r\n", secondAddedSkipped},
                            Added{"code page", "caf\xE9 x\r\na b\r\n", "Zo\xEB y\r\nc d\r\n", {L::listed, L::listed, L::listed}}}) {
         for (const std::size_t blockSize : {std::size_t{5}, TextStream::defaultBlockSize}) {
             ScratchDir dir;

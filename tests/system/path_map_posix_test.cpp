@@ -23,8 +23,8 @@ namespace {
 // is trusted while they stay so, however soon after they were made the
 // test looks them up.
 void settle(std::initializer_list<const char*> folders) {
-    for (const char* folder : folders)
-        std::filesystem::last_write_time(folder, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1));
+    const auto minuteAgo = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1);
+    for (const char* folder : folders) std::filesystem::last_write_time(folder, minuteAgo);
 }
 
 // A file system whose folders keep one stamp whatever changes in them:
