@@ -93,6 +93,7 @@ ListReader::ListReader(TextStream& list, bool guessesUnmarked) : list_(list), de
     // The text-mode end at 0x1A is the cutter's, after decoding.
     list_.keepEndOfTextBytes();
     start_ = firstBytes(list_);
+    statusError_ = list_.status(status_);
     std::size_t markLength = 0;
     mark_ = byteOrderMarkOf(start_.data(), start_.size(), markLength);
     startAt_ = markLength;
@@ -101,8 +102,9 @@ ListReader::ListReader(TextStream& list, bool guessesUnmarked) : list_(list), de
         decoder_.feed(start_.data() + startAt_, start_.size() - startAt_, decoded_);
         startAt_ = start_.size();
         source_ = Source::decoded;
-    } else if (mark_ == ByteOrderMark::none && guessesUnmarked && !decidedByReadingAhead()) {
-        holdLines();
+    } else if (mark_ == ByteOrderMark::none && guessesUnmarked) {
+        if (!decidedByReadingAhead()) holdLines();
+        encodingTold_ = true;
     }
 }
 
@@ -118,6 +120,7 @@ ListReader::Line ListReader::next(apstring& line) {
     }
     ++number_;
     if (mark_ != ByteOrderMark::none) return isValidUtf8(line) ? Line::listed : Line::notInEncoding;
+    if (encodingTold_ && encoding_ != ListEncoding::codePage && !isValidUtf8(line)) return Line::notInToldEncoding;
     listTextToUtf8(line, encoding_);
     return Line::listed;
 }
@@ -129,6 +132,21 @@ LineCutter::Cut ListReader::cut(apstring& line) {
         const LineCutter::Cut cut = cutter_.take(begin, end, line);
         giveBack(begin);
         if (cut != LineCutter::Cut::more) return cut;
+    }
+    return finishUnlessShortened(line);
+}
+
+// At the end of the text, one look at what the file is now: shorter than
+// it was, or than the bytes read from it, it was saved again while it was
+// read, and a last line without its line end is a piece the new end cut.
+// A list that ended where it should costs that look once a run; a pipe none.
+LineCutter::Cut ListReader::finishUnlessShortened(apstring& line) {
+    FileStatus now;
+    if (!cutter_.ended() && list_.atEnd() && statusError_ == 0 && status_.regular && list_.status(now) == 0 &&
+        now.size < std::max(status_.size, list_.bytesRead())) {
+        shortened_ = true;
+        cutLineDropped_ = line.length() > 0;
+        line = "";
     }
     return cutter_.finish(line);
 }
@@ -180,8 +198,8 @@ void ListReader::giveBack(const char* from) {
 // for the pass to read. Most lists fit in the stream's first block, and a
 // list that ends where the file ends costs no read at all.
 bool ListReader::decidedByReadingAhead() {
-    FileStatus status;
-    if (list_.status(status) != 0 || !status.regular) return false;
+    const FileStatus& status = status_;
+    if (statusError_ != 0 || !status.regular) return false;
     LineCutter cutter;
     EncodingGuess guess;
     apstring line;

@@ -9,6 +9,7 @@
 #include "text/apstring.h"
 #include "text/encoding.h"
 #include "streams/textstream.h"
+#include "system/files.h"
 
 // Cuts text into lines as it comes, in pieces of any size, by the
 // text-mode rules (a line ends at LF or CR LF; a lone CR stays), and ends
@@ -48,12 +49,15 @@ private:
 // reading failed, the stream tells.
 class ListReader {
 public:
-    enum class Line { listed, notInEncoding, end };
+    enum class Line { listed, notInEncoding, notInToldEncoding, end };
 
     explicit ListReader(TextStream& list, bool guessesUnmarked = guessesUnmarkedListEncoding());
 
     // The next line in line, as UTF-8: `listed`; or a line that is not
-    // valid in the encoding its mark names: `notInEncoding`; or `end`.
+    // valid in the encoding its mark names: `notInEncoding`; or, in a list
+    // without a mark whose encoding was told as UTF-8, a line not valid in
+    // it (written after the encoding was told): `notInToldEncoding`; or
+    // `end`.
     Line next(apstring& line);
     // The number of the line next handed out, counted from 1.
     std::size_t lineNumber() const { return number_; }
@@ -62,9 +66,16 @@ public:
     const char* markedEncoding() const;
     // How a list without a mark is taken.
     ListEncoding encoding() const { return encoding_; }
+    // Whether the list, a regular file, was found shorter at its end than
+    // it was when the run began, or than what was read from it: saved
+    // again while it was read. A line its new end cut was then not handed
+    // out (cutLineDropped).
+    bool shortenedWhileRead() const { return shortened_; }
+    bool cutLineDropped() const { return cutLineDropped_; }
 
 private:
     LineCutter::Cut cut(apstring& line);
+    LineCutter::Cut finishUnlessShortened(apstring& line);
     bool nextPiece(const char*& begin, const char*& end);
     void giveBack(const char* from);
     bool decidedByReadingAhead();
@@ -73,6 +84,7 @@ private:
     TextStream& list_;
     ByteOrderMark mark_ = ByteOrderMark::none;
     ListEncoding encoding_ = ListEncoding::ascii;
+    bool encodingTold_ = false;  // from the lines, for a list without a mark
     LineCutter cutter_;
 
     // The pieces the cutter takes: first the bytes read with the mark's
@@ -91,4 +103,11 @@ private:
     std::size_t nextHeld_ = 0;
 
     std::size_t number_ = 0;
+
+    // What the list was at the start (statusError_ 0 when known), to tell
+    // at its end whether it became shorter.
+    int statusError_ = 0;
+    FileStatus status_;
+    bool shortened_ = false;
+    bool cutLineDropped_ = false;
 };

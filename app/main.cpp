@@ -101,6 +101,15 @@ struct ListPass {
     bool listedAny = false;  // a line before the first empty one
 };
 
+// A list saved again while the run read it: the lines read may be from
+// before and after, and a piece of a line is not exported.
+void reportShortenedList(Messages& messages, bool cutLineDropped, ListPass& pass) {
+    messages.problem(std::string(listFileName) + " became shorter while it was read (saved again during the run)" +
+                    (cutLineDropped ? "; the line its new end cut was not exported" : "") +
+                    "; run again to export the list as it is now");
+    pass.allExported = false;
+}
+
 ListPass exportListedFiles(Messages& messages, Exporter& exporter, TextStream& list) {
     ListPass pass;
     apstring line;
@@ -115,6 +124,13 @@ ListPass exportListedFiles(Messages& messages, Exporter& exporter, TextStream& l
             pass.allExported = false;
             continue;
         }
+        if (got == ListReader::Line::notInToldEncoding) {
+            messages.problem("line " + number + " of " + listFileName +
+                            ": not valid UTF-8, the encoding the list's lines were in when the run began; the line "
+                            "is skipped; save the list in one encoding, or with a byte-order mark");
+            pass.allExported = false;
+            continue;
+        }
         if (!hasSeparator(line)) {
             messages.problem("line " + number + " of " + listFileName + ": \"" + std::string(line.view()) +
                             "\" has no space or tab; a folder and a name are split at the first space or tab");
@@ -122,6 +138,7 @@ ListPass exportListedFiles(Messages& messages, Exporter& exporter, TextStream& l
         splitListLine(line, folder, name);
         if (!exporter.exportFile(folder, name)) pass.allExported = false;
     }
+    if (reader.shortenedWhileRead()) reportShortenedList(messages, reader.cutLineDropped(), pass);
     if (list.error() != 0 && !isMissingFile(list.error())) {
         messages.problem(std::string("cannot read \"") + listFileName + "\": " + errorText(list.error()));
         pass.allExported = false;
@@ -192,6 +209,7 @@ bool exportTypedFiles(Messages& messages, DialogueInput& input, Exporter& export
 
 int main(int argc, char** argv) {
     guardStandardHandles();
+    endOnOutOfMemory();  // a line longer than memory allows ends the run with a message
     Messages messages;
     std::string environmentRoot;
     const bool environmentHasRoot = environmentValue(dataRootVariable, environmentRoot);

@@ -96,6 +96,8 @@ public:
     std::ptrdiff_t readAhead(std::uint64_t skip, char* buffer, std::size_t size, int& error);
     // 0 and what the open file is, or the system's error code.
     int status(FileStatus& status) const;
+    // The bytes read from the file so far: where its next read starts.
+    std::uint64_t bytesRead() const { return readIn_; }
     // Where the text of a line ends, given the line feed that ends it in a
     // run: before the CR of a CR LF pair.
     static const char* textEnd(const char* lineStart, const char* lineFeed) {

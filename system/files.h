@@ -49,6 +49,18 @@ int removeFile(const SystemPath& path);
 int readFolder(const SystemPath& folder, std::vector<std::string>& names);
 // Whether anything has that name (a link that leads nowhere too).
 bool pathExists(const SystemPath& path);
+// What a folder is and when its names last changed (times in nanoseconds
+// since 1970): a name made, removed or renamed in it changes the stamp,
+// unless the change comes within the file system's clock step of the last
+// one (see PathMap). 0, or the system's error code.
+struct FolderStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t modified = 0;
+    std::int64_t changed = 0;
+    bool operator==(const FolderStamp&) const = default;
+};
+int folderStampOf(const SystemPath& folder, FolderStamp& stamp);
 
 // Reads what is available, up to size bytes: the count, 0 at the end of the
 // input, or -1 with error set.

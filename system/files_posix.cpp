@@ -138,6 +138,18 @@ bool pathExists(const SystemPath& path) {
     return refusal(path) == 0 && ::lstat(path.c_str(), &status) == 0;
 }
 
+int folderStampOf(const SystemPath& folder, FolderStamp& stamp) {
+    if (const int error = refusal(folder)) return error;
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0) return errno;
+    constexpr std::int64_t second = 1000000000;
+    stamp.device = static_cast<std::uint64_t>(status.st_dev);
+    stamp.inode = static_cast<std::uint64_t>(status.st_ino);
+    stamp.modified = std::int64_t{status.st_mtim.tv_sec} * second + status.st_mtim.tv_nsec;
+    stamp.changed = std::int64_t{status.st_ctim.tv_sec} * second + status.st_ctim.tv_nsec;
+    return 0;
+}
+
 FileHandle standardInputHandle() { return STDIN_FILENO; }
 
 bool standardInputIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }

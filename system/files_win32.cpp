@@ -249,3 +249,25 @@ bool pathExists(const SystemPath& path) {
     std::wstring wide;
     return widePath(path, wide) == 0 && ::GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
+
+// A FILETIME counts 100 ns steps from 1601, 11,644,473,600 s before 1970.
+int folderStampOf(const SystemPath& folder, FolderStamp& stamp) {
+    FileHandle file;
+    if (const int error = openPath(folder, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
+                                   file, FILE_FLAG_BACKUP_SEMANTICS))
+        return error;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool got = ::GetFileInformationByHandle(handleOf(file), &info) != 0;
+    const int error = got ? 0 : static_cast<int>(::GetLastError());
+    closeFile(file);
+    if (!got) return error;
+    const auto nanoseconds = [](const FILETIME& time) {
+        const std::uint64_t steps = (std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
+        return (static_cast<std::int64_t>(steps) - 116444736000000000) * 100;
+    };
+    stamp.device = info.dwVolumeSerialNumber;
+    stamp.inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    stamp.modified = nanoseconds(info.ftLastWriteTime);
+    stamp.changed = stamp.modified;
+    return 0;
+}

@@ -9,15 +9,17 @@
 // once when the map is made. Names are then matched ignoring ASCII case, as
 // Wine matches them, against the names of their folder, read through the
 // System the map is given. What a folder held is kept for the map's life
-// (a run) but never trusted for a name it lacks: a name found in it costs
-// no read, a name it does not hold reads the folder again, since the
-// folder may have changed since (below()).
+// (a run) but never trusted for a name it lacks, nor once the folder has
+// changed: a name found in it costs a look at the folder's stamp, a name
+// it does not hold, or a folder changed since, reads the folder again
+// (below()).
 
 #include <map>
 #include <string>
 #include <unordered_map>
 
 #include "text/apstring.h"
+#include "system/files.h"
 #include "system/system_path.h"
 
 class System;
@@ -48,11 +50,16 @@ public:
     // match at all stays as written; when that is because a folder on the
     // way cannot be read, the result's unreadFolder tells the system's error
     // for it.
-    // A name is matched against what its folder held when last read; a name
-    // it did not hold is matched against a fresh read of the folder (one per
-    // lookup), so files and folders made during the run are found. A name it
-    // held may have been renamed or removed since: afresh reads every folder
-    // on the way again, for a path found earlier that is no longer there.
+    // A name is matched against what its folder held when last read while
+    // the folder's stamp (files.h) is the same; a name it did not hold, or
+    // a folder changed since, is matched against a fresh read of the folder
+    // (one per lookup), so files and folders made during the run are found
+    // and the first in byte order is the first of what is there now. A
+    // folder read within the file system's clock step of its last change is
+    // read again at its next use, as a later change could leave its stamp
+    // as it was. A name it held may have been renamed or removed since:
+    // afresh reads every folder on the way again, for a path found earlier
+    // that is no longer there.
     enum class Reading { kept, afresh };
     FoundPath below(const SystemPath& folder, const apstring& below, Reading reading = Reading::kept);
     // A folder as the system finds it. On Windows the folder as given. On
@@ -68,16 +75,26 @@ public:
 
 private:
     // A folder's names by their folded spelling, each the first in byte
-    // order of the names that fold alike; or why it could not be read; and
-    // the lookup that read it.
+    // order of the names that fold alike, and whether there are others; or
+    // why it could not be read; the lookup that read it, and its stamp.
     struct Folder {
         int error = 0;
-        std::unordered_map<std::string, std::string> byFolded;
+        struct Spellings {
+            std::string first;     // in byte order
+            bool several = false;  // more than one name folds alike
+        };
+        std::unordered_map<std::string, Spellings> byFolded;
         unsigned readInLookup = 0;
+        FolderStamp stamp;
+        bool stamped = false;  // the stamp was taken, and far enough from the folder's last change
     };
     // The folder as last read, or read now: when it never was, or when
     // afresh and it was read before this lookup.
     const Folder& folder(const std::string& path, bool afresh);
+    // The folder as last read, if that still holds: read in this lookup,
+    // or (but afresh) stamped as it is now. Null when it does not.
+    const Folder* trusted(const std::string& path, Reading reading);
+    std::string spelled(const std::string& path, const std::string& name, const Folder* known, int& unreadFolder);
     FoundPath matched(std::string path, const std::string& rest, Reading reading);
 
     System& system_;

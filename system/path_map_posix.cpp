@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -12,6 +14,16 @@
 #include "system/system.h"
 
 namespace {
+
+// Within this long of a folder's last change, a file system's clock (a
+// kernel tick on Linux, up to 10 ms) may stamp a later change the same:
+// what a folder so read held is not trusted past the lookup that read it.
+constexpr std::int64_t clockStep = 50'000'000;  // 50 ms
+
+std::int64_t nanosecondsNow() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
 
 bool isDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -66,21 +78,67 @@ const PathMap::Folder& PathMap::folder(const std::string& path, bool afresh) {
     Folder& folder = folders_[path];
     folder = Folder{};
     folder.readInLookup = lookup_;
+    // The stamp before the names: a change between the two makes the
+    // stamp old, and the next use reads the folder again.
+    const SystemPath systemPath(path.empty() ? "." : path);
+    if (system_.folderStampOf(systemPath, folder.stamp) == 0)
+        folder.stamped = nanosecondsNow() - folder.stamp.modified >= clockStep;
     std::vector<std::string> names;
-    folder.error = system_.readFolder(SystemPath(path.empty() ? "." : path), names);
-    for (const std::string& name : names) {
-        auto [place, added] = folder.byFolded.emplace(foldedCase(name), name);
-        if (!added && place->second.compare(name) > 0) place->second = name;
+    folder.error = system_.readFolder(systemPath, names);
+    for (std::string& name : names) {
+        auto [place, added] = folder.byFolded.try_emplace(foldedCase(name));
+        Folder::Spellings& spellings = place->second;
+        if (added) {
+            spellings.first = std::move(name);
+            continue;
+        }
+        spellings.several = true;
+        if (spellings.first.compare(name) > 0) spellings.first = std::move(name);
     }
     return folder;
 }
 
+const PathMap::Folder* PathMap::trusted(const std::string& path, Reading reading) {
+    const auto known = folders_.find(path);
+    if (known == folders_.end()) return nullptr;
+    const Folder& folder = known->second;
+    if (folder.readInLookup == lookup_) return &folder;
+    if (reading == Reading::afresh || !folder.stamped) return nullptr;
+    FolderStamp now;
+    if (system_.folderStampOf(SystemPath(path.empty() ? "." : path), now) != 0 || now != folder.stamp) return nullptr;
+    return &folder;
+}
+
+// The name as its folder spells it, from what the folder held if given,
+// or from a fresh read (one per lookup); the first in byte order of the
+// names that fold alike, or the name as written when none does.
+std::string PathMap::spelled(const std::string& path, const std::string& name, const Folder* known,
+                             int& unreadFolder) {
+    const std::string folded = foldedCase(name);
+    const Folder* entries = known != nullptr ? known : &folder(path, true);
+    auto match = entries->byFolded.find(folded);
+    if (match == entries->byFolded.end() && entries->readInLookup != lookup_) {  // read again, unless just read
+        entries = &folder(path, true);
+        match = entries->byFolded.find(folded);
+    }
+    if (entries->error != 0 && unreadFolder == 0) unreadFolder = entries->error;
+    if (match == entries->byFolded.end()) return path + name;
+    const Folder::Spellings& spellings = match->second;
+    // Among several, the name as written wins when it is one of them; with
+    // one, it is that one.
+    if (known != nullptr && spellings.several && spellings.first != name && system_.pathExists(SystemPath(path + name)))
+        return path + name;
+    return path + spellings.first;
+}
+
 // path + rest, where path is a folder ending in a slash and rest the names
 // below it, name by name: each as written when that exists, else as its
-// folder spells it. What the folder held when last read answers for a name
-// it holds; for one it does not, the folder is read again, unless this
-// lookup read it already. A folder on the way that cannot be read leaves
-// its names as written, and the first such folder's error is told.
+// folder spells it. A folder known and unchanged answers both from what it
+// held, at the cost of the look at its stamp, which takes the place of a
+// look at the name; any other folder is asked whether the name exists as
+// written, and if not, read again (once per lookup). A name a known
+// folder lacks reads it again too. A folder on the way that cannot be read
+// leaves its names as written, and the first such folder's error is told.
 FoundPath PathMap::matched(std::string path, const std::string& rest, Reading reading) {
     ++lookup_;
     if (rest.find('\0') != std::string::npos) return {SystemPath(path + rest)};
@@ -90,16 +148,9 @@ FoundPath PathMap::matched(std::string path, const std::string& rest, Reading re
         const std::size_t end = std::min(rest.find('/', start), rest.size());
         const std::string name = rest.substr(start, end - start);
         std::string candidate = path + name;
-        if (!name.empty() && name != "." && name != ".." && !system_.pathExists(SystemPath(candidate))) {
-            const std::string folded = foldedCase(name);
-            const Folder* entries = &folder(path, reading == Reading::afresh);
-            auto spelled = entries->byFolded.find(folded);
-            if (spelled == entries->byFolded.end()) {  // read again, unless just read
-                entries = &folder(path, true);
-                spelled = entries->byFolded.find(folded);
-            }
-            if (spelled != entries->byFolded.end()) candidate = path + spelled->second;
-            if (entries->error != 0 && unreadFolder == 0) unreadFolder = entries->error;
+        if (!name.empty() && name != "." && name != "..") {
+            if (const Folder* known = trusted(path, reading)) candidate = spelled(path, name, known, unreadFolder);
+            else if (!system_.pathExists(SystemPath(candidate))) candidate = spelled(path, name, nullptr, unreadFolder);
         }
         path = std::move(candidate);
         if (end == rest.size()) break;

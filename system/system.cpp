@@ -61,6 +61,7 @@ int System::readFolder(const SystemPath& folder, std::vector<std::string>& names
     return ::readFolder(folder, names);
 }
 bool System::pathExists(const SystemPath& path) { return ::pathExists(path); }
+int System::folderStampOf(const SystemPath& folder, FolderStamp& stamp) { return ::folderStampOf(folder, stamp); }
 
 System& theSystem() {
     static System system;

@@ -84,6 +84,7 @@ public:
     virtual int checkFolder(const SystemPath& path);
     virtual int readFolder(const SystemPath& folder, std::vector<std::string>& names);
     virtual bool pathExists(const SystemPath& path);
+    virtual int folderStampOf(const SystemPath& folder, FolderStamp& stamp);
 
 protected:
     // Only an OwnedFile closes a file: what an open gave, once.

@@ -112,3 +112,8 @@ bool FailingSystem::pathExists(const SystemPath& path) {
     if (failsNow(Call::pathExists)) return false;
     return System::pathExists(path);
 }
+
+int FailingSystem::folderStampOf(const SystemPath& folder, FolderStamp& stamp) {
+    if (failsNow(Call::folderStampOf)) return error_;
+    return System::folderStampOf(folder, stamp);
+}

@@ -15,7 +15,7 @@ public:
     enum class Call {
         openForReading, createNewFile, createForWriting, openExistingForWriting, emptyFile, readFile, readFileAt,
         writeFile, closeFile, removeFile, runProgram, identityOf, identityOfPath, statusOf, mayBeLink,
-        checkPathLength, checkFolder, readFolder, pathExists,
+        checkPathLength, checkFolder, readFolder, pathExists, folderStampOf,
         count  // the number of kinds, not a call
     };
 
@@ -45,6 +45,7 @@ public:
     int readFolder(const SystemPath& folder, std::vector<std::string>& names) override;
     // Fails as "it is not there".
     bool pathExists(const SystemPath& path) override;
+    int folderStampOf(const SystemPath& folder, FolderStamp& stamp) override;
 
     // How often a kind of call was made.
     int calls(Call call) const { return counts_[static_cast<std::size_t>(call)]; }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <ostream>
 #include <string>
 
@@ -16,12 +17,41 @@ namespace {
 
 constexpr std::int64_t maxSize = std::numeric_limits<std::int32_t>::max();
 
+// The end of a run that cannot go on, once its message is on standard
+// error (after what standard output held): exit puts the terminal back (its
+// atexit function) and flushes the rest. Nothing here allocates, as it also
+// ends a run that has run out of memory.
+[[noreturn]] void endFatally() {
+    std::fflush(stderr);
+    std::exit(1);
+}
+
 [[noreturn]] void fatalTooLong(std::int64_t wanted) {
     std::fflush(stdout);
     std::fprintf(stderr, "string too long: %lld characters do not fit in a string\n",
                  static_cast<long long>(wanted));
-    std::fflush(stderr);
-    std::exit(1);
+    endFatally();
+}
+
+// Kept from the start and given back when memory runs out, so that the end
+// of the run (the C library's output, the terminal's put back) finds room.
+char* outOfMemoryReserve = nullptr;
+constexpr std::size_t outOfMemoryReserveSize = std::size_t{64} * 1024;
+
+// Called by every failed allocation, in place of throwing: a line longer
+// than memory allows (listed, typed or read from a file) ends the run as a
+// line too long for a string does.
+void fatalOutOfMemory() {
+    static bool ending = false;
+    if (ending) std::_Exit(1);  // the end itself found no memory
+    ending = true;
+    delete[] outOfMemoryReserve;
+    outOfMemoryReserve = nullptr;
+    std::fflush(stdout);
+    std::fprintf(stderr, "out of memory: the text being read does not fit in the memory the program may use (a "
+                         "line of the list, a typed line or a line of a file may be that long); shorten the line, "
+                         "or let the program use more memory\n");
+    endFatally();
 }
 
 std::int32_t checkedLength(std::size_t n) {
@@ -50,6 +80,11 @@ std::string indexMessage(std::int32_t k, const apstring& value) {
     appendEscaped(message, value.view());
     message += '\n';
     return message;
+}
+
+void endOnOutOfMemory() {
+    if (outOfMemoryReserve == nullptr) outOfMemoryReserve = new char[outOfMemoryReserveSize];
+    std::set_new_handler(fatalOutOfMemory);
 }
 
 void fatalIndex(std::int32_t k, const apstring& value) {

@@ -89,6 +89,11 @@ std::string indexMessage(std::int32_t k, const apstring& value);
 // status 1.
 [[noreturn]] void fatalIndex(std::int32_t k, const apstring& value);
 
+// From here on an allocation that fails anywhere in the process ends it
+// the way a string too long does: a message on standard error, standard
+// output flushed, exit status 1 (and the terminal put back at exit).
+void endOnOutOfMemory();
+
 // Byte-wise comparison over the whole length: embedded NULs count.
 int compare(const apstring& a, const apstring& b);
 inline bool operator==(const apstring& a, const apstring& b) { return compare(a, b) == 0; }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -300,3 +301,79 @@ TEST(ListFile, ReadErrorKeepsTheLinesBeforeIt) {
 }
 
 }  // namespace
+
+// A list saved again in place while it is read: after its first block, the
+// file is rewritten. At its end it is found shorter than it was, or than
+// what was read from it, and a last piece without its line end, which the
+// new end cut, is not handed out. A list that stayed or grew is read to
+// its end as ever.
+TEST(ListFile, ShortenedWhileReadHandsOutNoPieceOfALine) {
+    struct Saved {
+        const char* name;
+        std::string bytes;
+        std::size_t linesAfter;
+        bool shortened;
+        bool cutLineDropped;
+    };
+    const std::string line = "Sub abcd\r\n";
+    const std::string before = line + line + line + line + line;  // 50 bytes, the first 16 read first
+    for (const Saved& s : {Saved{"one line, below what was read", line, 0, true, true},
+                           Saved{"shorter, ending at a line end", line + line + line + line, 3, true, false},
+                           Saved{"shorter, ending in a piece", line + line + line + line + "Sub a", 3, true, true},
+                           Saved{"emptied", "", 0, true, true},
+                           Saved{"the same", before, 4, false, false},
+                           Saved{"grown", before + line, 5, false, false}}) {
+        for (const bool guesses : {false, true}) {
+            ScratchDir dir;
+            writeBytes("filelist.txt", before);
+            TextStream list("filelist.txt", theSystem(), 16);
+            ListReader reader(list, guesses);
+            apstring first;
+            ASSERT_EQ(reader.next(first), ListReader::Line::listed) << s.name;
+            writeBytes("filelist.txt", s.bytes);
+            const Read rest = readAll(reader);
+            EXPECT_EQ(rest.lines, std::vector<std::string>(s.linesAfter, "Sub abcd")) << s.name << ", " << guesses;
+            EXPECT_EQ(reader.shortenedWhileRead(), s.shortened) << s.name << ", " << guesses;
+            EXPECT_EQ(reader.cutLineDropped(), s.cutLineDropped) << s.name << ", " << guesses;
+        }
+    }
+}
+
+// A list without a mark whose encoding was told as UTF-8 (or ASCII) from
+// the lines it had: a line added after that which is not valid UTF-8 is
+// told by its number, as in a marked list, and the lines around it stay.
+// One told to be in the code page takes any line.
+TEST(ListFile, LineAddedAfterTheEncodingWasToldMustBeInIt) {
+    struct Added {
+        const char* name;
+        std::string before;
+        std::string added;
+        std::vector<ListReader::Line> kinds;  // of the lines after the first
+    };
+    using L = ListReader::Line;
+    const std::vector<L> secondAddedSkipped = {L::listed, L::notInToldEncoding, L::listed};
+    for (const Added& a : {Added{"utf-8", "Caf\xC3\xA9 x\r\na b\r\n", "caf\xE9 y\r\nc d\r\n", secondAddedSkipped},
+                           Added{"ascii", "a b\r\nc d\r\n", "e \xC3\r\nZo\xC3\xAB y\r\n", secondAddedSkipped},
+                           Added{"code page", "caf\xE9 x\r\na b\r\n", "Zo\xEB y\r\nc d\r\n", {L::listed, L::listed, L::listed}}}) {
+        for (const std::size_t blockSize : {std::size_t{5}, TextStream::defaultBlockSize}) {
+            ScratchDir dir;
+            writeBytes("filelist.txt", a.before);
+            TextStream list("filelist.txt", theSystem(), blockSize);
+            ListReader reader(list, true);
+            apstring line;
+            ASSERT_EQ(reader.next(line), L::listed) << a.name;
+            {
+                std::ofstream out("filelist.txt", std::ios::binary | std::ios::app);
+                out << a.added;
+            }
+            std::vector<L> kinds;
+            std::vector<std::size_t> numbers;
+            for (L got; (got = reader.next(line)) != L::end;) {
+                kinds.push_back(got);
+                numbers.push_back(reader.lineNumber());
+            }
+            EXPECT_EQ(kinds, a.kinds) << a.name << ", blocks of " << blockSize;
+            EXPECT_EQ(numbers, (std::vector<std::size_t>{2, 3, 4})) << a.name;
+        }
+    }
+}

@@ -9,11 +9,12 @@ import pwd
 import shutil
 import subprocess
 import tempfile
+import time
 
 import pytest
 
 from conftest import (BANNER, DATA_SHOWN, QUESTION, WINE, banner, failed_count, from_text_mode, native_only,
-                      program_command, windows_path, wine_prefix, wine_run)
+                      program_command, read_until, windows_path, wine_prefix, wine_run)
 
 AFTER_NO = QUESTION + b"\n\nDone!\n"
 ITEMS = b"[Item]\nnickname = from_"
@@ -353,6 +354,30 @@ def test_names_below_the_root_ignore_case(game):
     assert game.output("items") == b"exact\r\n"  # an exact match wins
     # "sub" matches both SUB and Sub: the first in byte order is taken.
     assert game.output("Items") == b"other_case\r\n"
+
+
+# The first in byte order of the names there when a name is looked up: a
+# name in another case made during the run (at the question here), while
+# the folder's other one is known, is taken from then on.
+@native_only
+def test_name_in_another_case_made_during_the_run_is_chosen_by_byte_order(game):
+    game.ini("Sub", "Items", b"[Item]\nnickname = first\n")
+    for folder in (game.data, game.data / "Sub"):  # changed a minute ago, not just now
+        os.utime(folder, (time.time() - 60, time.time() - 60))
+    game.filelist(b"sub items\n")
+    env = {**os.environ, **game.env_vars}
+    child = subprocess.Popen([game.program], cwd=game.cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, env=env, start_new_session=True)
+    try:
+        read_until(child.stdout, b"Backspace - Yes")
+        game.ini("Sub", "ITEMS", b"[Item]\nnickname = made\n")  # "ITEMS" sorts before "Items"
+        _, errors = child.communicate(b"\bsub\niTEMS\n\n\n", timeout=60)
+    finally:
+        child.kill()
+    assert errors == b""
+    assert child.returncode == 0
+    assert game.output("items") == b"first\r\n"
+    assert game.output("iTEMS") == b"made\r\n"
 
 
 @native_only

@@ -12,7 +12,7 @@ import time
 
 import pytest
 
-from conftest import BANNER, QUESTION, WINE, failed_count, native_only
+from conftest import BANNER, QUESTION, WINE, await_path, failed_count, native_only
 
 AFTER_NO = QUESTION + b"\n\nDone!\n"
 NAMES = (b"first", b"second", b"third")
@@ -228,3 +228,108 @@ def test_failed_exports_are_counted_at_the_end(game, listed, typed, count):
     assert result.stderr.endswith(count)
     assert result.stdout.endswith(b"\nDone!\n") and b"failed" not in result.stdout
     assert result.returncode == (2 if count else 0)
+
+
+# A list saved again in place, shorter, while the run reads it: the run has
+# read the list's first block when its first file is opened, and that file
+# is a FIFO whose writer rewrites the list as one line before it sends the
+# file's text. What was left of the block ends in a piece of a line ("Sub
+# ab" with 64 KiB blocks; every such piece names a file of the user's here),
+# which is not exported: the run says the list changed and fails.
+@native_only
+def test_list_shortened_while_it_is_read_exports_no_piece_of_a_line(game):
+    game.ini("Sub", "abcd", b"[Item]\nnickname = n\n")
+    pieces = ["a", "ab", "abc"]
+    for piece in pieces:
+        game.ini("Sub", piece, b"[Item]\nnickname = wrong\n")
+        (game.cwd / (piece + ".txt")).write_bytes(b"mine\n")
+    hook = game.data / "Sub" / "hook.ini"
+    os.mkfifo(hook)
+    listing = game.cwd / "filelist.txt"
+    listing.write_bytes(b"Sub hook\r\n" + b"Sub abcd\r\n" * 8000)
+    inode = listing.stat().st_ino
+
+    def rewrite_then_feed():
+        with open(hook, "wb") as fifo:  # opens once the run opens its first input
+            with open(listing, "wb") as saved:  # in place, as an editor saves
+                saved.write(b"Sub abcd\r\n")
+            fifo.write(b"[Item]\nnickname = h\n")
+
+    writer = threading.Thread(target=rewrite_then_feed, daemon=True)
+    writer.start()
+    result = game.run(args=["--batch"], timeout=60)
+    writer.join(timeout=10)
+    assert listing.stat().st_ino == inode
+    assert result.stderr == (b"brannoway: filelist.txt became shorter while it was read (saved again during the run); "
+                             b"the line its new end cut was not exported; run again to export the list as it is now\n")
+    assert result.returncode == 2
+    for piece in pieces:
+        assert game.output(piece) == b"mine\n"
+        assert b"Processing %s.ini" % piece.encode() not in result.stdout
+    assert game.output("hook") == b"h\r\n"
+    assert game.output("abcd") == b"n\r\n"
+
+
+# A list line longer than the memory the program may use (its address space
+# limited below the line's size) ends the run as a line too long for a
+# string does: a message and status 1, and what standard output held, the
+# banner here, still reaches the file it was sent to.
+MEMORY_LIMIT_KIB = 40000
+LINE_BEYOND_MEMORY = b"Sub " + b"a" * (48 << 20) + b"\n"
+OUT_OF_MEMORY = b"out of memory: the text being read does not fit in the memory the program may use"
+
+
+def sanitized(program) -> bool:
+    """The sanitizer build reserves more address space than any limit here
+    leaves, and its allocator ends a run itself when memory runs out."""
+    with open(program, "rb") as built:
+        return b"__asan_init" in built.read()
+
+
+@native_only
+def test_list_line_longer_than_memory_allows_ends_the_run_with_its_output(game, brannoway):
+    if sanitized(brannoway):
+        pytest.skip("the sanitizer build cannot run with its address space limited")
+    game.filelist(LINE_BEYOND_MEMORY)
+    result = game.run(program="/bin/sh", args=["-c", f'ulimit -v {MEMORY_LIMIT_KIB}; exec "$0" --batch > out.txt',
+                                               brannoway])
+    assert result.stderr.startswith(OUT_OF_MEMORY), result.stderr
+    assert result.stderr.endswith(b"memory\n") and result.stderr.count(b"\n") == 1
+    assert result.returncode == 1
+    assert (game.cwd / "out.txt").read_bytes() == BANNER
+
+
+# Windows tells the encoding of a list without a mark from the lines it has
+# when the run begins: UTF-8 here. A line added while the run waits for the
+# converter, in the code page, is not valid in it: it is told by its number
+# and skipped, and the line after it is exported.
+@pytest.mark.skipif(not WINE, reason="the encoding of a list without a mark is told on Windows only")
+def test_line_added_after_the_encoding_was_told_is_skipped_unless_in_it(game, tmp_path):
+    game.ini("Bin", "conv", b"BINI\r\nnickname = c\r\n")
+    game.ini("Sub", "Zoë", b"[Item]\nnickname = zoe\n")
+    game.ini("Sub", "café", b"[Item]\nnickname = cafe\n")
+    game.ini("Sub", "items", b"[Item]\nnickname = a\n")
+    sub = game.folder(b"Sub")
+    listing = game.cwd / "filelist.txt"
+    listing.write_bytes(game.folder(b"Bin") + b" conv\r\n" + sub + " Zoë\r\n".encode())
+    started = tmp_path / "started"
+    added = tmp_path / "added"
+
+    def add_lines():
+        await_path(started, 60)
+        with open(listing, "ab") as appended:
+            appended.write(sub + b" caf\xe9\r\n" + sub + b" items\r\n")
+        added.write_bytes(b"")
+
+    writer = threading.Thread(target=add_lines, daemon=True)
+    writer.start()
+    result = game.run(args=["--batch"], converter="standin",
+                      env_extra={"BINI_STANDIN_STARTED": game.host_path(started),
+                                 "BINI_STANDIN_AWAIT": game.host_path(added)})
+    writer.join(timeout=10)
+    assert result.stderr == (b"brannoway: line 3 of filelist.txt: not valid UTF-8, the encoding the list's lines "
+                             b"were in when the run began; the line is skipped; save the list in one encoding, or "
+                             b"with a byte-order mark\n")
+    assert result.returncode == 2
+    assert sorted(p.name for p in game.cwd.iterdir()) == ["Zoë.txt", "conv.txt", "filelist.txt", "items.txt"]
+    assert game.output("items") == b"a\r\n"

@@ -23,6 +23,7 @@ import pytest
 
 from conftest import (BANNER, QUESTION, TEST_MARK, WINE, await_path, children_of, descendants_of, native_only,
                       program_command, state_of)
+from test_list import LINE_BEYOND_MEMORY, MEMORY_LIMIT_KIB, OUT_OF_MEMORY, sanitized
 
 ITEMS_INI = b"[Item]\nnickname = item_01\n"
 ITEMS_TXT = b"item_01\r\n"
@@ -303,6 +304,23 @@ def test_signal_at_question_restores_terminal(spawn, game, brannoway, signo, by_
     child.expect(rb"status=(\d+)\r\n")
     assert b"Done!" not in child.before
     assert int(child.match.group(1)) == 128 + signo
+    child.expect(pexpect.EOF)
+    assert_settings_kept(game)
+
+
+# A list line longer than the memory the program may use ends the run with
+# its message and status 1, the terminal's settings as they were before (a
+# key is sent once the message has come, for an end that waits for one).
+@native_only
+def test_running_out_of_memory_on_a_list_line_puts_the_terminal_back(spawn, game, brannoway):
+    if sanitized(brannoway):
+        pytest.skip("the sanitizer build cannot run with its address space limited")
+    game.filelist(LINE_BEYOND_MEMORY)
+    child = spawn_in_shell(spawn, brannoway, f"ulimit -v {MEMORY_LIMIT_KIB}; " + AROUND_PROGRAM)
+    child.expect_exact(OUT_OF_MEMORY)
+    child.send(b"x")
+    child.expect(rb"status=(\d+)\r\n")
+    assert int(child.match.group(1)) == 1
     child.expect(pexpect.EOF)
     assert_settings_kept(game)
 

@@ -5,8 +5,10 @@
 #include "system/path_map.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -14,6 +16,29 @@
 #include "failing_system.h"
 #include "test_support.h"
 #include "system/system.h"
+
+namespace {
+
+// Folders whose last change lies a minute back: what the map read of them
+// is trusted while they stay so, however soon after they were made the
+// test looks them up.
+void settle(std::initializer_list<const char*> folders) {
+    const auto minuteAgo = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1);
+    for (const char* folder : folders) std::filesystem::last_write_time(folder, minuteAgo);
+}
+
+// A file system whose folders keep one stamp whatever changes in them:
+// what the map read of a folder then answers until a lookup reads afresh.
+class SteadyStamps : public FailingSystem {
+public:
+    SteadyStamps() : FailingSystem(Call::readFolder, 0, 0) {}  // counts, never fails
+    int folderStampOf(const SystemPath&, FolderStamp& stamp) override {
+        stamp = FolderStamp{};
+        return 0;
+    }
+};
+
+}  // namespace
 
 TEST(PathMap, DrivesMapIntoTheWinePrefix) {
     struct Case {
@@ -154,6 +179,8 @@ TEST(PathMap, ReadsEachFolderOnceForTheRun) {
     std::filesystem::create_directory_symlink("../drive_c", "prefix/dosdevices/c:");
     writeBytes("prefix/drive_c/Games/DATA/Ships/Ships.ini", "");
     writeBytes("prefix/drive_c/Games/DATA/Ships/Guns.ini", "");
+    settle({"prefix/dosdevices", "prefix/drive_c", "prefix/drive_c/Games", "prefix/drive_c/Games/DATA",
+            "prefix/drive_c/Games/DATA/Ships"});
     const std::string prefix = (dir.path() / "prefix").string();
     ScopedVariable variable("WINEPREFIX", prefix.c_str());
     FailingSystem system(FailingSystem::Call::readFolder, 0, 0);  // counts, never fails
@@ -209,6 +236,7 @@ TEST(PathMap, FirstUnreadFolderIsTheReason) {
 TEST(PathMap, NameTheFolderLackedIsLookedForInAFreshRead) {
     ScratchDir dir;
     writeBytes("root/Sub/Items.ini", "");
+    settle({"root", "root/Sub"});
     FailingSystem system(FailingSystem::Call::readFolder, 0, 0);  // counts, never fails
     PathMap paths(system);
     const auto reads = [&] { return system.calls(FailingSystem::Call::readFolder); };
@@ -221,12 +249,14 @@ TEST(PathMap, NameTheFolderLackedIsLookedForInAFreshRead) {
     EXPECT_EQ(paths.below("root/", "sub\\late.ini").path.bytes(), "root/Sub/late.ini");
     EXPECT_EQ(reads(), 3);  // Sub, once for the miss
     writeBytes("root/Sub/LATE.ini", "");
+    settle({"root/Sub"});
     EXPECT_EQ(paths.below("root/", "sub\\late.ini").path.bytes(), "root/Sub/LATE.ini");
     EXPECT_EQ(reads(), 4);
     EXPECT_EQ(paths.below("root/", "Sub\\Late.ini").path.bytes(), "root/Sub/LATE.ini");
     EXPECT_EQ(reads(), 4);  // held now
 
     writeBytes("root/NEW/Made.ini", "");
+    settle({"root", "root/NEW"});
     EXPECT_EQ(paths.below("root/", "new\\made.ini").path.bytes(), "root/NEW/Made.ini");
     EXPECT_EQ(reads(), 6);  // root again for NEW, then NEW
 
@@ -235,13 +265,14 @@ TEST(PathMap, NameTheFolderLackedIsLookedForInAFreshRead) {
     EXPECT_EQ(reads(), 8);  // root again for Other, then Other, which is not there
 }
 
-// A name renamed to another case after its folder was read is still
-// answered from what the folder held; read afresh, every folder on the way
-// is read again, once each, and the name found as it is now spelled.
+// A name renamed to another case after its folder was read, where the
+// folder's stamp does not tell, is still answered from what the folder
+// held; read afresh, every folder on the way is read again, once each, and
+// the name found as it is now spelled.
 TEST(PathMap, AfreshReadsEveryFolderOnTheWay) {
     ScratchDir dir;
     writeBytes("root/Sub/Items.ini", "");
-    FailingSystem system(FailingSystem::Call::readFolder, 0, 0);  // counts, never fails
+    SteadyStamps system;
     PathMap paths(system);
     EXPECT_EQ(paths.below("root/", "sub\\items.ini").path.bytes(), "root/Sub/Items.ini");
     std::filesystem::rename("root/Sub/Items.ini", "root/Sub/ITEMS.INI");
@@ -252,4 +283,37 @@ TEST(PathMap, AfreshReadsEveryFolderOnTheWay) {
     EXPECT_EQ(system.calls(FailingSystem::Call::readFolder), 4);
     EXPECT_EQ(paths.below("root/", "sub\\items.ini").path.bytes(), "root/SUB/ITEMS.INI");
     EXPECT_EQ(system.calls(FailingSystem::Call::readFolder), 4);
+}
+
+// Of several names that differ only in case, the first in byte order of
+// those there at the lookup is taken: a name made, or removed, since the
+// folder was read changes its stamp, and the folder is read again. A
+// folder as it was costs no read.
+TEST(PathMap, ChoiceAmongCasesIsMadeFromWhatIsThereAtEachLookup) {
+    ScratchDir dir;
+    writeBytes("root/Sub/Items.ini", "");
+    settle({"root", "root/Sub"});
+    FailingSystem system(FailingSystem::Call::readFolder, 0, 0);  // counts, never fails
+    PathMap paths(system);
+    const auto reads = [&] { return system.calls(FailingSystem::Call::readFolder); };
+    const auto found = [&] { return paths.below("root/", "sub\\items.ini").path.bytes(); };
+
+    EXPECT_EQ(found(), "root/Sub/Items.ini");
+    EXPECT_EQ(found(), "root/Sub/Items.ini");
+    EXPECT_EQ(reads(), 2);  // root and Sub, once
+    writeBytes("root/Sub/ITEMS.ini", "");
+    EXPECT_EQ(found(), "root/Sub/ITEMS.ini");
+    EXPECT_EQ(reads(), 3);  // Sub again
+    EXPECT_EQ(found(), "root/Sub/ITEMS.ini");
+    EXPECT_EQ(reads(), 4);  // read within the clock step of its change: read again
+    settle({"root/Sub"});
+    EXPECT_EQ(found(), "root/Sub/ITEMS.ini");
+    EXPECT_EQ(found(), "root/Sub/ITEMS.ini");
+    EXPECT_EQ(paths.below("root/", "Sub\\Items.ini").path.bytes(), "root/Sub/Items.ini");  // an exact match wins
+    EXPECT_EQ(reads(), 5);  // changed (its time set), then as it was
+    std::filesystem::remove("root/Sub/ITEMS.ini");
+    settle({"root/Sub"});
+    EXPECT_EQ(found(), "root/Sub/Items.ini");
+    EXPECT_EQ(found(), "root/Sub/Items.ini");
+    EXPECT_EQ(reads(), 6);
 }

@@ -1,6 +1,8 @@
 #include "text/apstring.h"
 
 #include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -90,6 +92,23 @@ TEST(ApstringCapacity, GrowthArithmeticStaysWithin32Bits) {
     EXPECT_EQ(grownCapacity(5, 1, 100), 100);
     EXPECT_EXIT(grownCapacity(big, 10, big), testing::ExitedWithCode(1), "string too long");
     EXPECT_EXIT(grownCapacity(INT_MAX - 1, INT_MAX - 1, 1), testing::ExitedWithCode(1), "string too long");
+}
+
+// Once the run has asked for it, an allocation that fails anywhere (here
+// one far beyond any memory) ends the process with the out-of-memory
+// message and status 1, as a string too long does, instead of throwing.
+TEST(ApstringMemory, FailedAllocationEndsTheRunWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator ends a run itself when memory runs out";
+#endif
+    EXPECT_EXIT(
+        {
+            endOnOutOfMemory();
+            volatile std::size_t size = SIZE_MAX / 4;
+            char* volatile kept = new char[size];  // kept, so that the allocation is made
+            delete[] kept;
+        },
+        testing::ExitedWithCode(1), "^out of memory: .*; shorten the line, or let the program use more memory\n$");
 }
 
 TEST(ApstringAppend, AppendingAValueToItselfDoublesIt) {

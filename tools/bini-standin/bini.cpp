@@ -26,6 +26,9 @@
 //   BINI_STANDIN_STARTED=path  create that file once it has started (and
 //                             ignores what it was asked to), before it
 //                             sleeps
+//   BINI_STANDIN_AWAIT=path   once started (and STARTED said so), wait
+//                             until that file exists: a test acts while the
+//                             run waits for the converter
 //   BINI_STANDIN_TERMINAL=path  write the settings of the terminal on its
 //                             standard input, as "iflag lflag suspend"
 //                             in decimal (POSIX; nothing without one)
@@ -222,6 +225,11 @@ void sayStartedIfAsked() {
         if (std::FILE* out = std::fopen(path, "wb")) std::fclose(out);
 }
 
+void awaitFileIfAsked() {
+    if (const char* path = std::getenv("BINI_STANDIN_AWAIT"))
+        while (!std::filesystem::exists(path)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 // What a converter that asks something would take from standard input.
 std::string readLineIfAsked() {
     const char* ask = std::getenv("BINI_STANDIN_READ_LINE");
@@ -239,6 +247,7 @@ int main(int argc, char** argv) {
     ignoreEndingSignalsIfAsked();
     logWorkingFolder();
     sayStartedIfAsked();
+    awaitFileIfAsked();
     logTerminal();
     if (const char* sleep = std::getenv("BINI_STANDIN_SLEEP_MS"))
         std::this_thread::sleep_for(std::chrono::milliseconds(std::strtol(sleep, nullptr, 10)));
