@@ -11,6 +11,7 @@
 #include "app/console/key.h"
 #include "app/console/keyboard.h"
 #include "app/data_root.h"
+#include "app/fatal_end.h"
 #include "app/list_file.h"
 #include "app/list_line.h"
 #include "app/options.h"
@@ -46,10 +47,8 @@ void printBanner(Messages& messages, const apstring& dataRoot) {
 
 // Without its DATA folder every export would fail: the run ends right
 // after the banner and the line that says why, before the list is opened
-// or any output created or emptied. At a console or terminal it says that
-// a key ends it and waits for one, so that a window opened for the program
-// stays open to be read; with no keyboard nobody is there to read it, and
-// a batch run reads no key.
+// or any output created or emptied; at a console it waits for a key first
+// (fatal_end.h).
 int stopForMissingDataRoot(Messages& messages, DialogueInput& input, const DataRoot& root, bool batch) {
     const std::string& path = root.found.bytes();
     const std::string& alsoTried = root.alsoTried.bytes();
@@ -65,12 +64,7 @@ int stopForMissingDataRoot(Messages& messages, DialogueInput& input, const DataR
         messages.problem("cannot find the DATA folder \"" + path + "\": " + errorClause(root.error) + "; also tried \"" +
                         alsoTried + "\" below Program Files (x86): " + errorClause(root.alsoTriedError) +
                         "; name it with --data-root or " + dataRootVariable);
-    if (!batch && input.hasKeyboard()) {
-        messages.say("\nPress any key to exit.");
-        messages.flush();
-        input.waitKey();
-        messages.say("\n");
-    }
+    pressAnyKeyToExit(messages, input, batch);
     messages.outputArrived();
     return 2;
 }
@@ -205,6 +199,7 @@ int main(int argc, char** argv) {
     Keyboard keyboard(terminal);
     DialogueInput input(keyboard, messages);
     if (!options.batch) keyboard.open();
+    waitAtEveryFatalEnd(messages, input, options.batch);
     // Lends the terminal to the converter; a batch run lends nothing, and the
     // converter finds the terminal as the user left it.
     System system = options.batch ? System() : System(terminal);

@@ -16,11 +16,14 @@ namespace {
 
 constexpr std::int64_t maxSize = std::numeric_limits<std::int32_t>::max();
 
+FatalEndWait fatalEndWait = nullptr;
+
 [[noreturn]] void fatalTooLong(std::int64_t wanted) {
     std::fflush(stdout);
     std::fprintf(stderr, "string too long: %lld characters do not fit in a string\n",
                  static_cast<long long>(wanted));
     std::fflush(stderr);
+    waitAtFatalEnd();
     std::exit(1);
 }
 
@@ -57,7 +60,17 @@ void fatalIndex(std::int32_t k, const apstring& value) {
     const std::string message = indexMessage(k, value);
     showText(stderr, message.data(), message.size());
     std::fflush(stderr);
+    waitAtFatalEnd();
     std::exit(1);
+}
+
+void setFatalEndWait(FatalEndWait wait) { fatalEndWait = wait; }
+
+// Taken before it is called: a fatal end inside the wait ends at once.
+void waitAtFatalEnd() {
+    const FatalEndWait wait = fatalEndWait;
+    fatalEndWait = nullptr;
+    if (wait != nullptr) wait();
 }
 
 apstring::apstring() : length_(0), capacity_(1), buffer_(allocate(1)) { buffer_[0] = '\0'; }

@@ -42,6 +42,12 @@ Key DialogueInput::waitKey() {
     }
 }
 
+Key DialogueInput::waitAnyKey() {
+    const Key key = keyboard_.readKey();
+    if (key == Key::noMoreKeys) standardInputFailed();
+    return key;
+}
+
 Key DialogueInput::waitKeyIn(const char* keys) {
     for (;;) {
         const Key key = waitKey();
