@@ -58,8 +58,16 @@ public:
     // The number of the line next handed out, counted from 1.
     std::size_t lineNumber() const { return number_; }
     // The encoding a byte-order mark names ("UTF-8", "UTF-16"), for a
-    // line that is not valid in it.
+    // line that is not valid in it; "UTF-16" for a list taken as UTF-16
+    // without one.
     const char* markedEncoding() const;
+    // A list without a mark whose first bytes have a NUL in every other
+    // byte and in no other is UTF-16 saved without its mark (by an editor
+    // or a script): it is read as UTF-16, in the byte order the NULs
+    // tell, and this names that order (ByteOrderMark::none for any other
+    // list). Only the bytes the first read brought are looked at: a FIFO's
+    // first line is not waited for beyond them.
+    ByteOrderMark unmarkedUtf16() const { return unmarkedUtf16_; }
     // How a list without a mark is taken.
     ListEncoding encoding() const { return encoding_; }
 
@@ -68,10 +76,13 @@ private:
     bool nextPiece(const char*& begin, const char*& end);
     void giveBack(const char* from);
     bool decidedByReadingAhead();
+    void lookForUtf16WithoutMark();
     void holdLines();
 
     TextStream& list_;
     ByteOrderMark mark_ = ByteOrderMark::none;
+    ByteOrderMark unmarkedUtf16_ = ByteOrderMark::none;
+    bool decodesUtf16_ = false;
     ListEncoding encoding_ = ListEncoding::ascii;
     LineCutter cutter_;
 

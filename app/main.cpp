@@ -52,7 +52,12 @@ void printBanner(Messages& messages, const apstring& dataRoot) {
 int stopForMissingDataRoot(Messages& messages, DialogueInput& input, const DataRoot& root, bool batch) {
     const std::string& path = root.found.bytes();
     const std::string& alsoTried = root.alsoTried.bytes();
-    if (!root.absentWinePrefix.empty())
+    if (root.winePrefixWithoutDrives)
+        messages.problem("cannot find the DATA folder \"" + path + "\": the Wine prefix \"" +
+                        root.absentWinePrefix.bytes() +
+                        "\" has no dosdevices folder (a prefix not made yet, or no Wine prefix); set WINEPREFIX to "
+                        "the game's Wine prefix, or name the folder with --data-root or " + dataRootVariable);
+    else if (!root.absentWinePrefix.empty())
         messages.problem("cannot find the DATA folder \"" + path + "\": the Wine prefix \"" +
                         root.absentWinePrefix.bytes() +
                         "\" is not there; set WINEPREFIX to the game's Wine prefix, or name the folder with "
@@ -101,11 +106,27 @@ ListPass exportListedFiles(Messages& messages, Exporter& exporter, TextStream& l
     apstring folder;
     apstring name;
     ListReader reader(list);
+    if (const ByteOrderMark utf16 = reader.unmarkedUtf16(); utf16 != ByteOrderMark::none)
+        messages.problem(std::string(listFileName) + " has no byte-order mark but a NUL in every other byte: it is read as " +
+                        (utf16 == ByteOrderMark::utf16BigEndian ? "UTF-16 big-endian" : "UTF-16 little-endian") +
+                        "; save it with a byte-order mark (or as UTF-8) to make that certain");
     for (ListReader::Line got; (got = reader.next(line)) != ListReader::Line::end;) {
         const std::string number = std::to_string(reader.lineNumber());
         if (got == ListReader::Line::notInEncoding) {
-            messages.problem("line " + number + " of " + listFileName + ": not valid " + reader.markedEncoding() +
-                            ", the encoding its byte-order mark names; the line is skipped");
+            if (reader.unmarkedUtf16() != ByteOrderMark::none)
+                messages.problem("line " + number + " of " + listFileName +
+                                ": not valid UTF-16, the encoding the list is read in; the line is skipped");
+            else
+                messages.problem("line " + number + " of " + listFileName + ": not valid " + reader.markedEncoding() +
+                                ", the encoding its byte-order mark names; the line is skipped");
+            pass.allExported = false;
+            continue;
+        }
+        // No name on either system can hold a NUL byte: one would name
+        // another file than the line spells.
+        if (line.find('\0') >= 0) {
+            messages.problem("line " + number + " of " + listFileName +
+                            ": holds a NUL byte, which no file name can hold; the line is skipped");
             pass.allExported = false;
             continue;
         }
@@ -117,7 +138,10 @@ ListPass exportListedFiles(Messages& messages, Exporter& exporter, TextStream& l
         if (!exporter.exportFile(folder, name)) pass.allExported = false;
     }
     if (list.error() != 0 && !isMissingFile(list.error())) {
-        messages.problem(std::string("cannot read \"") + listFileName + "\": " + errorText(list.error()));
+        if (list.file() == noFile)
+            messages.problem(std::string("cannot open \"") + listFileName + "\": " + errorText(list.error()));
+        else
+            messages.problem(std::string("cannot read \"") + listFileName + "\": " + errorText(list.error()));
         pass.allExported = false;
     }
     pass.listedAny = reader.lineNumber() > 0;
