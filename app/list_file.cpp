@@ -110,7 +110,7 @@ ListReader::ListReader(TextStream& list, bool guessesUnmarked) : list_(list), de
 }
 
 // Looked at: the bytes read for the mark and what the stream holds after
-// them, up to 64; at least two characters' worth, a NUL in the same byte
+// them (for a regular file, what follows them too), up to 64; at least two characters' worth, a NUL in the same byte
 // of every pair, and the other byte not always NUL (a NUL character of
 // the text is two).
 void ListReader::lookForUtf16WithoutMark() {
@@ -119,7 +119,21 @@ void ListReader::lookForUtf16WithoutMark() {
     const char* begin;
     const char* end;
     list_.pending(begin, end);
-    head.append(begin, std::min<std::size_t>(enough - head.size(), static_cast<std::size_t>(end - begin)));
+    const std::size_t held = static_cast<std::size_t>(end - begin);
+    head.append(begin, std::min(enough - head.size(), held));
+    // A regular file is looked at the same way however its reads come.
+    FileStatus status;
+    if (head.size() < enough && !list_.atEnd() && list_.status(status) == 0 && status.regular &&
+        start_.size() + held < status.size) {
+        char ahead[enough];
+        int error = 0;
+        for (std::size_t skip = 0; head.size() < enough && head.size() < status.size;) {
+            const std::ptrdiff_t got = list_.readAhead(skip, ahead, enough - head.size(), error);
+            if (got <= 0) break;
+            head.append(ahead, static_cast<std::size_t>(got));
+            skip += static_cast<std::size_t>(got);
+        }
+    }
     const std::size_t size = head.size() & ~std::size_t{1};
     if (size < 4) return;
     bool evenNul = true;

@@ -65,8 +65,9 @@ public:
     // byte and in no other is UTF-16 saved without its mark (by an editor
     // or a script): it is read as UTF-16, in the byte order the NULs
     // tell, and this names that order (ByteOrderMark::none for any other
-    // list). Only the bytes the first read brought are looked at: a FIFO's
-    // first line is not waited for beyond them.
+    // list). Up to 64 bytes are looked at; of a list that is no regular
+    // file, only those the first read brought: a FIFO's first line is not
+    // waited for beyond them.
     ByteOrderMark unmarkedUtf16() const { return unmarkedUtf16_; }
     // How a list without a mark is taken.
     ListEncoding encoding() const { return encoding_; }

@@ -106,10 +106,11 @@ ListPass exportListedFiles(Messages& messages, Exporter& exporter, TextStream& l
     apstring folder;
     apstring name;
     ListReader reader(list);
-    if (const ByteOrderMark utf16 = reader.unmarkedUtf16(); utf16 != ByteOrderMark::none)
-        messages.problem(std::string(listFileName) + " has no byte-order mark but a NUL in every other byte: it is read as " +
-                        (utf16 == ByteOrderMark::utf16BigEndian ? "UTF-16 big-endian" : "UTF-16 little-endian") +
-                        "; save it with a byte-order mark (or as UTF-8) to make that certain");
+    if (const ByteOrderMark utf16 = reader.unmarkedUtf16(); utf16 != ByteOrderMark::none) {
+        const std::string order = utf16 == ByteOrderMark::utf16BigEndian ? "big" : "little";
+        messages.problem(std::string(listFileName) + " has no byte-order mark but a NUL in every other byte: it is read as "
+                        "UTF-16 " + order + "-endian; save it with a byte-order mark (or as UTF-8) to make that certain");
+    }
     for (ListReader::Line got; (got = reader.next(line)) != ListReader::Line::end;) {
         const std::string number = std::to_string(reader.lineNumber());
         if (got == ListReader::Line::notInEncoding) {

@@ -197,18 +197,28 @@ std::string Exporter::strayWhitespace(const ExportJob& job) {
     return clauses + "; \"" + std::string(meant.view()) + "\" is there: take " + it + " out";
 }
 
+// The same file exported again (listed twice, or listed and typed) loses
+// nothing: the same listing, the same path found, or two paths to one file.
+bool Exporter::sameFile(const Writer& earlier, const ExportJob& job) {
+    if (earlier.listedPath == job.listedPath || earlier.iniPath == job.iniPath) return true;
+    FileId before;
+    FileId now;
+    return system_.identityOfPath(earlier.iniPath, before) == 0 && system_.identityOfPath(job.iniPath, now) == 0 &&
+           before == now;
+}
+
 // Only an output that was there already can be one an earlier export
 // wrote; one made new is known by its identity from then on.
 void Exporter::noteOutputWrittenBefore(ExportJob& job, const TextWriter& output) {
     FileId id = job.existingOutput.id;
     if (!job.openedAsItIs && system_.identityOf(output.file(), id) != 0) return;
-    const auto [at, isNew] = written_.try_emplace({id.volume, id.index}, job.listedPath);
-    if (isNew) return;
+    const auto [at, isNew] = written_.try_emplace({id.volume, id.index}, Writer{job.listedPath, job.iniPath});
+    if (isNew || sameFile(at->second, job)) return;
     job.notes.add("\"" + std::string(job.outputName.view()) + "\" held the nicknames of \"" +
-                  std::string(at->second.view()) + "\", listed before, and now holds those of \"" +
+                  std::string(at->second.listedPath.view()) + "\", listed before, and now holds those of \"" +
                   std::string(job.listedPath.view()) +
                   "\": the later export replaces the earlier; to keep both, export them in runs of their own");
-    at->second = job.listedPath;
+    at->second = {job.listedPath, job.iniPath};
 }
 
 // Opened before anything of the input is known, whether or not the input

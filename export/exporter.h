@@ -83,8 +83,9 @@ private:
     // and whether the name without it is there: the clauses that say so
     // for the input's problem line, empty when there is none.
     std::string strayWhitespace(const ExportJob& job);
-    // Notes an output that an earlier export of the run wrote, which this
-    // one replaces, and keeps this one's for the exports after it.
+    // Notes an output that an earlier export of the run wrote for another
+    // file, which this one replaces, and keeps this one's for the exports
+    // after it.
     void noteOutputWrittenBefore(ExportJob& job, const TextWriter& output);
     // A converted text that is not there: said, with a name of it in
     // another case that is there.
@@ -113,7 +114,12 @@ private:
     int failureCount_ = 0;
     int missingInputCount_ = 0;
     int strayWhitespaceCount_ = 0;
-    // The outputs written in this run, by identity, each with the listed
-    // file whose nicknames it holds.
-    std::map<std::pair<std::uint64_t, std::uint64_t>, apstring> written_;
+    // The outputs written in this run, by identity, each with the file
+    // whose nicknames it holds, as listed and as found.
+    struct Writer {
+        apstring listedPath;
+        SystemPath iniPath;
+    };
+    std::map<std::pair<std::uint64_t, std::uint64_t>, Writer> written_;
+    bool sameFile(const Writer& earlier, const ExportJob& job);
 };
