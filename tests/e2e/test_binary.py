@@ -147,6 +147,8 @@ def test_converter_that_cannot_start_keeps_the_system_reason(game, tmp_path):
 FAILURES = [({"BINI_STANDIN_EXIT": "3"}, b"exit status 3")]
 if WINE:
     FAILURES.append(({"BINI_STANDIN_EXIT": "0xC0000005"}, b"exit status 0xC0000005"))
+    # Below the exceptions' codes, and above every exit status.
+    FAILURES.append(({"BINI_STANDIN_EXIT": "0x80000003"}, b"exit status 0x80000003"))
 else:
     FAILURES.append(({"BINI_STANDIN_SIGNAL": "9"}, b"ended by signal 9"))
 
