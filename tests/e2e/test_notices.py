@@ -44,7 +44,7 @@ def test_an_output_written_again_names_the_export_before(game, second, told):
 @pytest.mark.parametrize("content, output, lost", [
     pytest.param(b"nickname = first_one\r\nnickname = second\r\n", b"second\r\n", b"first_one", id="first-line"),
     pytest.param(b"\r\n  nickname = first ; old\n", b"", b"first ; old", id="after-whitespace"),
-    pytest.param(b"n i c k\nnickname = second\n", b"second\r\n", None, id="spaced-out"),
+    pytest.param(b"n ickname = spaced\nnickname = second\n", b"second\r\n", None, id="spaced-out"),
     pytest.param(b"[Item]\nnickname = second\n", b"second\r\n", None, id="section-first"),
 ])
 def test_a_nickname_taken_by_the_probe_is_told(game, content, output, lost):
@@ -78,7 +78,9 @@ def test_a_space_or_tab_at_an_end_of_a_missing_input_is_told(game, line, clause,
     game.ini("Equipment", "weapons", b"[Gun]\nnickname = gun\n")
     game.filelist(line % game.folder(b"Equipment"))
     result = game.run(args=["--batch"])
-    problem, count = result.stderr.splitlines(keepends=True)
+    lines = result.stderr.splitlines(keepends=True)
+    assert len(lines) == 2, result.stderr
+    problem, count = lines
     assert problem.startswith(b'brannoway: cannot open "')
     tail = (b'; "' + game.folder(b"Equipment") + b'\\weapons.ini" is there: take it out\n' if meant
             else b": take it out, if not meant\n")
