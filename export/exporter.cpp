@@ -126,11 +126,14 @@ void Exporter::retryInputIgnoringCase(ExportJob& job, TextStream& input) {
 }
 
 // An input that is not there is counted: when no listed file is, the DATA
-// folder may be the wrong one.
+// folder may be the wrong one, unless a space or tab in a name is the
+// likelier fault.
 void Exporter::reportUnopenedInput(ExportJob& job) {
     std::string reason = errorText(job.openError);
-    if (isMissingFile(job.openError)) {
-        ++missingInputCount_;
+    const bool missing = isMissingFile(job.openError);
+    if (missing) ++missingInputCount_;
+    // Not there, or no name at all: Windows takes no tab in a name.
+    if (missing || !system_.pathExists(job.inputPath)) {
         const std::string stray = strayWhitespace(job);
         if (!stray.empty()) ++strayWhitespaceCount_;
         reason += stray;

@@ -78,13 +78,16 @@ def test_a_space_or_tab_at_an_end_of_a_missing_input_is_told(game, line, clause,
     game.ini("Equipment", "weapons", b"[Gun]\nnickname = gun\n")
     game.filelist(line % game.folder(b"Equipment"))
     result = game.run(args=["--batch"])
-    lines = result.stderr.splitlines(keepends=True)
-    assert len(lines) == 2, result.stderr
-    problem, count = lines
+    problem, *created, count = result.stderr.splitlines(keepends=True)
     assert problem.startswith(b'brannoway: cannot open "')
     tail = (b'; "' + game.folder(b"Equipment") + b'\\weapons.ini" is there: take it out\n' if meant
             else b": take it out, if not meant\n")
-    assert problem.endswith(b'": ' + NOT_FOUND + b"; " + clause + tail)
+    # Windows takes no tab in a name, for the input nor for the output;
+    # nor a folder for the output that is not there (this test's own
+    # folder leads the name when the line starts with a space).
+    reason = b"Invalid name." if WINE and b"\t" in line else NOT_FOUND
+    assert problem.endswith(b'": ' + reason + b"; " + clause + tail)
+    assert all(WINE and c.startswith(b'brannoway: cannot create "') for c in created), result.stderr
     # The DATA folder is not blamed: the name is the likelier fault.
     assert count == failed_count(1, 1)
     assert result.returncode == 2
