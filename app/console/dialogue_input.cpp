@@ -45,6 +45,7 @@ Key DialogueInput::waitKey() {
 Key DialogueInput::waitAnyKey() {
     const Key key = keyboard_.readKey();
     if (key == Key::noMoreKeys) standardInputFailed();
+    else if (keyboard_.present()) keyboard_.dropTypedAhead();
     return key;
 }
 

@@ -25,7 +25,8 @@ public:
 
     // Blocks for one key, whatever it is: a character beyond ASCII, a
     // function key, a key with a modifier. For a wait that says any key
-    // ends it. Key::noMoreKeys as waitKey.
+    // ends it, the last of the run: what was typed with it or after it is
+    // dropped. Key::noMoreKeys as waitKey.
     Key waitAnyKey();
 
     // Blocks until a key whose code is one of the characters of keys comes,

@@ -190,15 +190,21 @@ def test_a_fatal_list_line_at_a_terminal_waits_for_a_key(spawn, game, brannoway,
     assert game.output("items") == b"item_01\r\n"
 
 
+# The terminal is put back, and nothing the key sent is left for the
+# shell (the second byte of a character beyond ASCII).
 @native_only
-def test_a_fatal_end_puts_the_terminal_back(spawn, game, brannoway):
+@pytest.mark.parametrize("key", [b"x", "é".encode()])
+def test_a_fatal_end_puts_the_terminal_back(spawn, game, brannoway, key):
     game.filelist(b"Sub\n")
-    child = spawn_in_shell(spawn, brannoway, AROUND_PROGRAM)
+    script = AROUND_PROGRAM + '; if read -r -t 1 -n 1 rest; then echo "left=[$rest]"; else echo "left=none"; fi'
+    child = spawn_in_shell(spawn, brannoway, script)
     child.expect_exact(b"Press any key to exit.")
     await_key_read(child)
-    child.send(b"x")
+    child.send(key)
     child.expect(rb"status=(\d+)\r\n")
     assert child.match.group(1) == b"1"
+    child.expect(rb"left=(.*)\r\n")
+    assert child.match.group(1) == b"none"
     child.expect(pexpect.EOF)
     assert_settings_kept(game)
 
