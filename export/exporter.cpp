@@ -185,7 +185,7 @@ std::string Exporter::strayWhitespace(const ExportJob& job) {
     std::string_view meantName = trimmed(name);
     if (folder.empty()) {
         const std::size_t at = meantName.find_first_of(" \t");
-        if (at == std::string_view::npos) return clauses + ": take it out, if it is not meant";
+        if (at == std::string_view::npos) return clauses + ": take it out, if not meant";
         meantFolder = meantName.substr(0, at);
         meantName = trimmed(meantName.substr(at + 1));
     }
