@@ -140,10 +140,17 @@ def test_a_converted_text_under_another_case_is_named_and_left_alone(game, tmp_p
     assert (game.data / "Ships" / "bin.ini.txt").read_bytes() == b"nickname = converted\n"
 
 
+def sanitized(program) -> bool:
+    return b"__asan_init" in pathlib.Path(program).read_bytes()
+
+
 # At a terminal the keyboard takes the descriptor after the standard ones:
-# with four allowed, the list finds none left.
+# with four allowed, the list finds none left. (The sanitizers' runtime
+# needs descriptors of its own to check the program.)
 @native_only
 def test_a_list_that_cannot_be_opened_says_why(spawn, game, brannoway):
+    if sanitized(brannoway):
+        pytest.skip("the sanitizers need descriptors of their own")
     game.filelist(b"Sub items\n")
     child = spawn("/bin/bash", ["--norc", "--noprofile", "-c", 'ulimit -n 4; exec "$0"', brannoway])
     screen = Screen(child)
