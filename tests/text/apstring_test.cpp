@@ -159,7 +159,7 @@ TEST(ApstringFatalEnd, WaitsAsSetAfterItsMessage) {
     const apstring s("abc");
     EXPECT_EXIT(s.at(3), testing::ExitedWithCode(1), "^index out of range: 3 string: abc\nwaited\n$");
     EXPECT_EXIT(grownCapacity(INT_MAX - 1, INT_MAX - 1, 1), testing::ExitedWithCode(1),
-                "^string too long: [0-9]+ characters do not fit in a string\nwaited\n$");
+                "^string too long: 4294967292 characters do not fit in a string\nwaited\n$");
     setFatalEndWait(nullptr);
 }
 
