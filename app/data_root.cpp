@@ -51,6 +51,7 @@ DataRoot findDataRoot(const Options& options, PathMap& paths, System& system) {
     if (root.error == 0) return root;
     // Below Program Files (x86) goes through the same prefix.
     if (isMissingFile(root.error)) root.absentWinePrefix = paths.absentWinePrefix(options.dataRoot);
+    if (!root.absentWinePrefix.empty()) root.winePrefixWithoutDrives = system.checkFolder(root.absentWinePrefix) == 0;
     if (!root.absentWinePrefix.empty() || !options.dataRootBuiltIn) return root;
 
     const apstring twin = belowProgramFilesX86(options.dataRoot);

@@ -16,6 +16,9 @@ struct DataRoot {
     // When found is none because the Wine prefix it is mapped through is not
     // there (Linux): that prefix. Nothing else is looked for then.
     SystemPath absentWinePrefix;
+    // Whether that prefix is a folder, only without its dosdevices folder
+    // (a prefix half made, or a folder that is no prefix).
+    bool winePrefixWithoutDrives = false;
     // When the built-in folder is none: the same below Program Files (x86),
     // which was looked for too, as found, and why it is none (or empty).
     SystemPath alsoTried;

@@ -97,8 +97,11 @@ ListReader::ListReader(TextStream& list, bool guessesUnmarked) : list_(list), de
     std::size_t markLength = 0;
     mark_ = byteOrderMarkOf(start_.data(), start_.size(), markLength);
     startAt_ = markLength;
-    if (mark_ == ByteOrderMark::utf16LittleEndian || mark_ == ByteOrderMark::utf16BigEndian) {
-        decoder_ = Utf16Decoder(mark_ == ByteOrderMark::utf16BigEndian);
+    if (mark_ == ByteOrderMark::none) lookForUtf16WithoutMark();
+    const ByteOrderMark utf16 = mark_ != ByteOrderMark::none ? mark_ : unmarkedUtf16_;
+    if (utf16 == ByteOrderMark::utf16LittleEndian || utf16 == ByteOrderMark::utf16BigEndian) {
+        decodesUtf16_ = true;
+        decoder_ = Utf16Decoder(utf16 == ByteOrderMark::utf16BigEndian);
         decoder_.feed(start_.data() + startAt_, start_.size() - startAt_, decoded_);
         startAt_ = start_.size();
         source_ = Source::decoded;
@@ -106,6 +109,47 @@ ListReader::ListReader(TextStream& list, bool guessesUnmarked) : list_(list), de
         if (!decidedByReadingAhead()) holdLines();
         encodingTold_ = true;
     }
+}
+
+// Looked at: the bytes read for the mark and what the stream holds after
+// them (for a regular file, what follows them too), up to 64; at least two characters' worth, a NUL in the same byte
+// of every pair, and the other byte not always NUL (a NUL character of
+// the text is two).
+void ListReader::lookForUtf16WithoutMark() {
+    constexpr std::size_t enough = 64;
+    std::string head = start_;
+    const char* begin;
+    const char* end;
+    list_.pending(begin, end);
+    const std::size_t held = static_cast<std::size_t>(end - begin);
+    head.append(begin, std::min(enough - head.size(), held));
+    // A regular file is looked at the same way however its reads come.
+    FileStatus status;
+    if (head.size() < enough && !list_.atEnd() && list_.status(status) == 0 && status.regular &&
+        start_.size() + held < status.size) {
+        char ahead[enough];
+        int error = 0;
+        for (std::size_t skip = 0; head.size() < enough && head.size() < status.size;) {
+            const std::ptrdiff_t got = list_.readAhead(skip, ahead, enough - head.size(), error);
+            if (got <= 0) break;
+            head.append(ahead, static_cast<std::size_t>(got));
+            skip += static_cast<std::size_t>(got);
+        }
+    }
+    const std::size_t size = head.size() & ~std::size_t{1};
+    if (size < 4) return;
+    bool evenNul = true;
+    bool oddNul = true;
+    bool evenText = false;
+    bool oddText = false;
+    for (std::size_t i = 0; i < size; i += 2) {
+        evenNul = evenNul && head[i] == '\0';
+        oddNul = oddNul && head[i + 1] == '\0';
+        evenText = evenText || head[i] != '\0';
+        oddText = oddText || head[i + 1] != '\0';
+    }
+    if (oddNul && evenText) unmarkedUtf16_ = ByteOrderMark::utf16LittleEndian;
+    if (evenNul && oddText) unmarkedUtf16_ = ByteOrderMark::utf16BigEndian;
 }
 
 const char* ListReader::markedEncoding() const { return mark_ == ByteOrderMark::utf8 ? "UTF-8" : "UTF-16"; }
@@ -119,7 +163,7 @@ ListReader::Line ListReader::next(apstring& line) {
         return Line::end;
     }
     ++number_;
-    if (mark_ != ByteOrderMark::none) return isValidUtf8(line) ? Line::listed : Line::notInEncoding;
+    if (mark_ != ByteOrderMark::none || decodesUtf16_) return isValidUtf8(line) ? Line::listed : Line::notInEncoding;
     if (encodingTold_ && encoding_ != ListEncoding::codePage && !isValidUtf8(line)) return Line::notInToldEncoding;
     listTextToUtf8(line, encoding_);
     return Line::listed;
@@ -159,7 +203,7 @@ bool ListReader::nextPiece(const char*& begin, const char*& end) {
         end = start_.data() + start_.size();
         return true;
     }
-    if (mark_ != ByteOrderMark::utf16LittleEndian && mark_ != ByteOrderMark::utf16BigEndian) {
+    if (!decodesUtf16_) {
         source_ = Source::stream;
         return list_.nextRun(begin, end);
     }

@@ -62,8 +62,17 @@ public:
     // The number of the line next handed out, counted from 1.
     std::size_t lineNumber() const { return number_; }
     // The encoding a byte-order mark names ("UTF-8", "UTF-16"), for a
-    // line that is not valid in it.
+    // line that is not valid in it; "UTF-16" for a list taken as UTF-16
+    // without one.
     const char* markedEncoding() const;
+    // A list without a mark whose first bytes have a NUL in every other
+    // byte and in no other is UTF-16 saved without its mark (by an editor
+    // or a script): it is read as UTF-16, in the byte order the NULs
+    // tell, and this names that order (ByteOrderMark::none for any other
+    // list). Up to 64 bytes are looked at; of a list that is no regular
+    // file, only those the first read brought: a FIFO's first line is not
+    // waited for beyond them.
+    ByteOrderMark unmarkedUtf16() const { return unmarkedUtf16_; }
     // How a list without a mark is taken.
     ListEncoding encoding() const { return encoding_; }
     // Whether the list, a regular file, was found shorter at its end than
@@ -79,10 +88,13 @@ private:
     bool nextPiece(const char*& begin, const char*& end);
     void giveBack(const char* from);
     bool decidedByReadingAhead();
+    void lookForUtf16WithoutMark();
     void holdLines();
 
     TextStream& list_;
     ByteOrderMark mark_ = ByteOrderMark::none;
+    ByteOrderMark unmarkedUtf16_ = ByteOrderMark::none;
+    bool decodesUtf16_ = false;
     ListEncoding encoding_ = ListEncoding::ascii;
     bool encodingTold_ = false;  // from the lines, for a list without a mark
     LineCutter cutter_;

@@ -11,6 +11,7 @@
 #include "app/console/key.h"
 #include "app/console/keyboard.h"
 #include "app/data_root.h"
+#include "app/fatal_end.h"
 #include "app/list_file.h"
 #include "app/list_line.h"
 #include "app/options.h"
@@ -46,14 +47,17 @@ void printBanner(Messages& messages, const apstring& dataRoot) {
 
 // Without its DATA folder every export would fail: the run ends right
 // after the banner and the line that says why, before the list is opened
-// or any output created or emptied. At a console or terminal it says that
-// a key ends it and waits for one, so that a window opened for the program
-// stays open to be read; with no keyboard nobody is there to read it, and
-// a batch run reads no key.
+// or any output created or emptied; at a console it waits for a key first
+// (fatal_end.h).
 int stopForMissingDataRoot(Messages& messages, DialogueInput& input, const DataRoot& root, bool batch) {
     const std::string& path = root.found.bytes();
     const std::string& alsoTried = root.alsoTried.bytes();
-    if (!root.absentWinePrefix.empty())
+    if (root.winePrefixWithoutDrives)
+        messages.problem("cannot find the DATA folder \"" + path + "\": the Wine prefix \"" +
+                        root.absentWinePrefix.bytes() +
+                        "\" has no dosdevices folder (a prefix not made yet, or no Wine prefix); set WINEPREFIX to "
+                        "the game's Wine prefix, or name the folder with --data-root or " + dataRootVariable);
+    else if (!root.absentWinePrefix.empty())
         messages.problem("cannot find the DATA folder \"" + path + "\": the Wine prefix \"" +
                         root.absentWinePrefix.bytes() +
                         "\" is not there; set WINEPREFIX to the game's Wine prefix, or name the folder with "
@@ -65,12 +69,7 @@ int stopForMissingDataRoot(Messages& messages, DialogueInput& input, const DataR
         messages.problem("cannot find the DATA folder \"" + path + "\": " + errorClause(root.error) + "; also tried \"" +
                         alsoTried + "\" below Program Files (x86): " + errorClause(root.alsoTriedError) +
                         "; name it with --data-root or " + dataRootVariable);
-    if (!batch && input.hasKeyboard()) {
-        messages.say("\nPress any key to exit.");
-        messages.flush();
-        input.waitKey();
-        messages.say("\n");
-    }
+    pressAnyKeyToExit(messages, input, batch);
     messages.outputArrived();
     return 2;
 }
@@ -116,11 +115,28 @@ ListPass exportListedFiles(Messages& messages, Exporter& exporter, TextStream& l
     apstring folder;
     apstring name;
     ListReader reader(list);
+    if (const ByteOrderMark utf16 = reader.unmarkedUtf16(); utf16 != ByteOrderMark::none) {
+        const std::string order = utf16 == ByteOrderMark::utf16BigEndian ? "big" : "little";
+        messages.problem(std::string(listFileName) + " has no byte-order mark but a NUL in every other byte: it is read as "
+                        "UTF-16 " + order + "-endian; save it with a byte-order mark (or as UTF-8) to make that certain");
+    }
     for (ListReader::Line got; (got = reader.next(line)) != ListReader::Line::end;) {
         const std::string number = std::to_string(reader.lineNumber());
         if (got == ListReader::Line::notInEncoding) {
-            messages.problem("line " + number + " of " + listFileName + ": not valid " + reader.markedEncoding() +
-                            ", the encoding its byte-order mark names; the line is skipped");
+            if (reader.unmarkedUtf16() != ByteOrderMark::none)
+                messages.problem("line " + number + " of " + listFileName +
+                                ": not valid UTF-16, the encoding the list is read in; the line is skipped");
+            else
+                messages.problem("line " + number + " of " + listFileName + ": not valid " + reader.markedEncoding() +
+                                ", the encoding its byte-order mark names; the line is skipped");
+            pass.allExported = false;
+            continue;
+        }
+        // No name on either system can hold a NUL byte: one would name
+        // another file than the line spells.
+        if (line.find('\0') >= 0) {
+            messages.problem("line " + number + " of " + listFileName +
+                            ": holds a NUL byte, which no file name can hold; the line is skipped");
             pass.allExported = false;
             continue;
         }
@@ -140,7 +156,10 @@ ListPass exportListedFiles(Messages& messages, Exporter& exporter, TextStream& l
     }
     if (reader.shortenedWhileRead()) reportShortenedList(messages, reader.cutLineDropped(), pass);
     if (list.error() != 0 && !isMissingFile(list.error())) {
-        messages.problem(std::string("cannot read \"") + listFileName + "\": " + errorText(list.error()));
+        if (list.file() == noFile)
+            messages.problem(std::string("cannot open \"") + listFileName + "\": " + errorText(list.error()));
+        else
+            messages.problem(std::string("cannot read \"") + listFileName + "\": " + errorText(list.error()));
         pass.allExported = false;
     }
     pass.listedAny = reader.lineNumber() > 0;
@@ -223,6 +242,7 @@ int main(int argc, char** argv) {
     Keyboard keyboard(terminal);
     DialogueInput input(keyboard, messages);
     if (!options.batch) keyboard.open();
+    waitAtEveryFatalEnd(messages, input, options.batch);
     // Lends the terminal to the converter; a batch run lends nothing, and the
     // converter finds the terminal as the user left it.
     System system = options.batch ? System() : System(terminal);

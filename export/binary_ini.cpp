@@ -63,8 +63,11 @@ ConvertedText convertBinaryIni(TextStream& input, const SystemPath& inputPath, P
         problems.add("cannot start bini for", inputPath, errorText(end.code));
         break;
     case ProgramEnd::How::exited:
+        // Windows gives the codes from 0x80000000 up to exceptions and
+        // errors, which are known by their hex form.
         if (end.code != 0)
-            problems.add("bini failed on", inputPath, "exit status " + std::to_string(end.code));
+            problems.add("bini failed on", inputPath,
+                         "exit status " + (end.code < 0 ? hexCode(end.code) : std::to_string(end.code)));
         break;
     case ProgramEnd::How::signalled:
         problems.add("bini failed on", inputPath, "ended by signal " + std::to_string(end.code));
@@ -79,7 +82,5 @@ ConvertedText convertBinaryIni(TextStream& input, const SystemPath& inputPath, P
     const bool converterOk = end.how == ProgramEnd::How::exited && end.code == 0;
 
     input.reopen(textPath);
-    if (input.failed() && converterOk)
-        problems.add("cannot open the converted text", textPath, errorText(input.error()));
-    return {textPath, !input.failed()};
+    return {textPath, !input.failed(), input.failed() && converterOk ? input.error() : 0};
 }

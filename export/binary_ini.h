@@ -21,10 +21,12 @@ SystemPath convertedTextPath(const SystemPath& inputPath);
 // run (what is read from then on, and removed once read, whether or not it
 // could be opened), and whether it could be opened. No path when nothing
 // was run: the converted text's path is too long, or an old one could not
-// be removed.
+// be removed. A converter that ended well but left no text to open is the
+// caller's to tell: missingText holds why it could not be opened.
 struct ConvertedText {
     std::optional<SystemPath> path;
     bool opened = false;
+    int missingText = 0;
 };
 
 // Closes input, runs `bini` on inputPath and waits for it, then reopens

@@ -1,5 +1,8 @@
 #include "export/exporter.h"
 
+#include <cstring>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "export/binary_ini.h"
@@ -14,6 +17,8 @@
 
 // The paths of one export and what became of it.
 struct ExportJob {
+    apstring folder;        // as listed or typed
+    apstring name;
     apstring listedPath;    // <folder>\<name>.ini, below the DATA folder, as the list spells it
     SystemPath iniPath;     // the INI file, as the system finds it
     SystemPath inputPath;   // what is read: the INI file, or its converted text
@@ -27,6 +32,7 @@ struct ExportJob {
     bool openedAsItIs = false;  // the output existed and was opened without being emptied yet
     FileStatus existingOutput;  // what it was then
     Problems problems;
+    Problems notes;  // what the user may not have meant; no failure
 };
 
 Exporter::Exporter(const SystemPath& dataRoot, PathMap& paths, Messages& messages,
@@ -52,17 +58,24 @@ bool Exporter::exportFile(const apstring& folder, const apstring& name) {
     job.created = !job.outputRefused && output.error() == 0;
     if (!job.outputRefused && !job.created) job.problems.add("cannot create", job.outputName, errorText(output.error()));
 
-    const bool binary = probe(input);
+    const Probe probed = probe(input);
+    const bool binary = probed.text == "BINI";
     if (binary) refuseOutputThatIsConvertedText(job, output);
     emptyOutput(job, output);
+    if (job.created && !job.outputRefused) noteOutputWrittenBefore(job, output);
     if (binary) job.opened = convert(job, input);
-    if (!job.outputRefused) scan(job, input, output);
+    if (!job.outputRefused) {
+        if (!binary) noteNicknameTakenByProbe(job, probed, input);
+        scan(job, input, output);
+    }
     closeAndClean(job, input, output);
     return finish(job);
 }
 
 ExportJob Exporter::jobFor(const apstring& folder, const apstring& name) const {
     ExportJob job;
+    job.folder = folder;
+    job.name = name;
     job.listedPath = folder + "\\" + name + ".ini";
     job.iniPath = job.inputPath = paths_.asWritten(dataRoot_, job.listedPath);
     job.outputName = name + ".txt";
@@ -71,12 +84,14 @@ ExportJob Exporter::jobFor(const apstring& folder, const apstring& name) const {
     return job;
 }
 
-// At a terminal the file being worked on shows while it is read.
+// Put out before the input is opened, at a terminal and in a log alike:
+// an input that keeps the export waiting (a slow share, a FIFO) shows
+// which one it is, and so does a log of a run ended there.
 void Exporter::announce(const ExportJob& job) {
     messages_.say("Processing ");
     messages_.show(job.shownName);
     messages_.say("...");
-    messages_.flushAtTerminal();
+    messages_.flush();
 }
 
 // Refused before anything is opened, created or emptied: an input that
@@ -112,10 +127,102 @@ void Exporter::retryInputIgnoringCase(ExportJob& job, TextStream& input) {
 }
 
 // An input that is not there is counted: when no listed file is, the DATA
-// folder may be the wrong one.
+// folder may be the wrong one, unless a space or tab in a name is the
+// likelier fault.
 void Exporter::reportUnopenedInput(ExportJob& job) {
-    job.problems.add("cannot open", job.inputPath, errorText(job.openError));
-    if (isMissingFile(job.openError)) ++missingInputCount_;
+    std::string reason = errorText(job.openError);
+    const bool missing = isMissingFile(job.openError);
+    if (missing) ++missingInputCount_;
+    // Not there, or no name at all: Windows takes no tab in a name.
+    if (missing || !system_.pathExists(job.inputPath)) {
+        const std::string stray = strayWhitespace(job);
+        if (!stray.empty()) ++strayWhitespaceCount_;
+        reason += stray;
+    }
+    job.problems.add("cannot open", job.inputPath, reason);
+}
+
+namespace {
+
+bool isSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
+
+const char* spaceOrTab(char c) { return c == ' ' ? "a space" : "a tab"; }
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && isSpaceOrTab(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isSpaceOrTab(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+}  // namespace
+
+// cmd's "echo Equipment weapons > filelist.txt" puts a space before the
+// line end, and a second space after the folder starts the name with one:
+// names the list spells so are rarely meant, and the file the user meant
+// is likely there without it. A list line that starts with one leaves the
+// folder empty (a typed folder never is), and its folder is then the
+// name's first part.
+std::string Exporter::strayWhitespace(const ExportJob& job) {
+    const std::string_view folder = job.folder.view();
+    const std::string_view name = job.name.view();
+    std::string clauses;
+    int count = 0;
+    auto say = [&](const std::string& clause) {
+        clauses += "; " + clause;
+        ++count;
+    };
+    if (folder.empty() && !name.empty()) say("the folder is empty: the list line starts with a space or tab");
+    if (!folder.empty() && isSpaceOrTab(folder.front())) say(std::string("the folder starts with ") + spaceOrTab(folder.front()));
+    if (!folder.empty() && isSpaceOrTab(folder.back())) say(std::string("the folder ends in ") + spaceOrTab(folder.back()));
+    if (!name.empty() && isSpaceOrTab(name.front()))
+        say(std::string("the name starts with ") + spaceOrTab(name.front()) +
+            " (a folder and a name are split at the first space or tab alone)");
+    if (!name.empty() && name.back() == ' ')
+        say("the name ends in a space (cmd's \"echo ... > file\" puts one before the line end)");
+    if (!name.empty() && name.back() == '\t') say("the name ends in a tab");
+    if (count == 0) return {};
+
+    std::string_view meantFolder = trimmed(folder);
+    std::string_view meantName = trimmed(name);
+    if (folder.empty()) {
+        const std::size_t at = meantName.find_first_of(" \t");
+        if (at == std::string_view::npos) return clauses + ": take it out, if not meant";
+        meantFolder = meantName.substr(0, at);
+        meantName = trimmed(meantName.substr(at + 1));
+    }
+    apstring meant;
+    meant.appendChars(meantFolder);
+    meant.append('\\');
+    meant.appendChars(meantName);
+    meant = meant + ".ini";
+    const char* const it = count == 1 ? "it" : "them";
+    if (meant == job.listedPath || !system_.pathExists(paths_.below(dataRoot_, meant).path))
+        return clauses + ": take " + it + " out, if not meant";
+    return clauses + "; \"" + std::string(meant.view()) + "\" is there: take " + it + " out";
+}
+
+// The same file exported again (listed twice, or listed and typed) loses
+// nothing: the same listing, the same path found, or two paths to one file.
+bool Exporter::sameFile(const Writer& earlier, const ExportJob& job) {
+    if (earlier.listedPath == job.listedPath || earlier.iniPath == job.iniPath) return true;
+    FileId before;
+    FileId now;
+    return system_.identityOfPath(earlier.iniPath, before) == 0 && system_.identityOfPath(job.iniPath, now) == 0 &&
+           before == now;
+}
+
+// Only an output that was there already can be one an earlier export
+// wrote; one made new is known by its identity from then on.
+void Exporter::noteOutputWrittenBefore(ExportJob& job, const TextWriter& output) {
+    FileId id = job.existingOutput.id;
+    if (!job.openedAsItIs && system_.identityOf(output.file(), id) != 0) return;
+    const auto [at, isNew] = written_.try_emplace({id.volume, id.index}, Writer{job.listedPath, job.iniPath});
+    if (isNew || sameFile(at->second, job)) return;
+    job.notes.add("\"" + std::string(job.outputName.view()) + "\" held the nicknames of \"" +
+                  std::string(at->second.listedPath.view()) + "\", listed before, and now holds those of \"" +
+                  std::string(job.listedPath.view()) +
+                  "\": the later export replaces the earlier; to keep both, export them in runs of their own");
+    at->second = {job.listedPath, job.iniPath};
 }
 
 // Opened before anything of the input is known, whether or not the input
@@ -132,12 +239,35 @@ OwnedFile Exporter::openOutput(ExportJob& job, const TextStream& input) {
     return std::move(opening.file);
 }
 
-bool Exporter::probe(TextStream& input) {
-    apstring probe;
+Exporter::Probe Exporter::probe(TextStream& input) {
+    Probe probe;
     char c;
-    for (int i = 0; i < 4; ++i)
-        if (input.getSkippingWhitespace(c)) probe.append(c);
-    return probe == "BINI";
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0 && input.get(c)) {
+            input.putBack();
+            if (isWhitespace(c)) probe.whole = false;
+        }
+        if (input.getSkippingWhitespace(c)) probe.text.append(c);
+    }
+    return probe;
+}
+
+// The rest of the line the probe took "nick" from, as the stream holds it
+// (the probe read it in with the first block).
+void Exporter::noteNicknameTakenByProbe(ExportJob& job, const Probe& probed, TextStream& input) {
+    constexpr std::string_view rest = "name = ";
+    const char* begin;
+    const char* end;
+    if (!probed.whole || probed.text != "nick" || !input.nextRun(begin, end)) return;
+    input.giveBack(begin);
+    const std::string_view line(begin, static_cast<std::size_t>(end - begin));
+    if (!line.starts_with(rest)) return;
+    const void* lineFeed = std::memchr(begin, '\n', line.size());
+    const char* const valueEnd = lineFeed ? TextStream::textEnd(begin, static_cast<const char*>(lineFeed)) : end;
+    const std::string value(begin + rest.size(), valueEnd);
+    job.notes.add("the first line of \"" + std::string(job.inputPath.shown().view()) + "\" is \"nickname = " +
+                  value + "\", but its first four characters are read to tell a binary file and are not "
+                  "scanned: \"" + value + "\" is not exported; put a section header or a comment line before it");
 }
 
 // Closed as it was, unwritten: an old converted text is removed before the
@@ -175,6 +305,7 @@ bool Exporter::convert(ExportJob& job, TextStream& input) {
     const TextRemovedAtEnd removedAtEnd(convertedTextPath(job.inputPath));
     const ConvertedText converted = convertBinaryIni(input, job.inputPath, job.problems, messages_, system_);
     if (converted.path) job.inputPath = *converted.path;
+    if (converted.missingText != 0) reportMissingConvertedText(job, *converted.path, converted.missingText);
     const bool opened = converted.opened;
     // A refused output is not written anyway. One that is the converted
     // text is not read: the scan finds the input closed.
@@ -189,6 +320,22 @@ bool Exporter::convert(ExportJob& job, TextStream& input) {
     return opened;
 }
 
+// Wine matches names ignoring case: a converter run through it writes
+// into a file whose name differs in case only, when there is one. That
+// file is not the converter's to us (it may be anything), and is neither
+// read nor removed; but it is named, since it is why the text is missing.
+void Exporter::reportMissingConvertedText(ExportJob& job, const SystemPath& textPath, int error) {
+    std::string reason = errorText(error);
+    if (isMissingFile(error)) {
+        const SystemPath variant = paths_.below(dataRoot_, job.listedPath + ".txt", PathMap::Reading::afresh).path;
+        if (variant != textPath && system_.pathExists(variant))
+            reason += "; \"" + std::string(variant.shown().view()) +
+                      "\", whose name differs in case only, is there and is not read: a converter run through "
+                      "Wine writes into it; remove or rename it";
+    }
+    job.problems.add("cannot open the converted text", textPath, reason);
+}
+
 void Exporter::closeAndClean(ExportJob& job, TextStream& input, TextWriter& output) {
     input.close();
     if (const int error = output.close(); error != 0 && job.created)
@@ -200,6 +347,7 @@ bool Exporter::finish(const ExportJob& job) {
     messages_.say("Done!\n");
     messages_.flush();
     job.problems.print(messages_);
+    job.notes.print(messages_);
     ++exportCount_;
     if (job.problems.any()) ++failureCount_;
     return !job.problems.any();

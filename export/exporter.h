@@ -5,6 +5,10 @@
 // converter first. Whether its output may be written, and how it is
 // opened, the output guard answers (output_guard.h).
 
+#include <cstdint>
+#include <map>
+#include <utility>
+
 #include "export/output_guard.h"
 #include "text/apstring.h"
 #include "system/files.h"
@@ -41,8 +45,12 @@ public:
     int exportCount() const { return exportCount_; }
     int failureCount() const { return failureCount_; }
     // Whether exports ran and the input of every one was not there: a sign
-    // that the DATA folder is not the game's.
-    bool everyInputMissing() const { return exportCount_ > 0 && missingInputCount_ == exportCount_; }
+    // that the DATA folder is not the game's. Not when a folder or name
+    // with a space or tab at an end was among them: that is the likelier
+    // reason, and each such export says so.
+    bool everyInputMissing() const {
+        return exportCount_ > 0 && missingInputCount_ == exportCount_ && strayWhitespaceCount_ == 0;
+    }
 
 private:
     // The steps of exportFile, in their order.
@@ -60,10 +68,28 @@ private:
     // when the output is to be created by its name or refused (then marked
     // refused in job).
     OwnedFile openOutput(ExportJob& job, const TextStream& input);
-    // Reads the first four non-whitespace characters: true for a binary
-    // file, which goes through the converter; the scan of a text file
-    // starts behind them.
-    static bool probe(TextStream& input);
+    // The first four non-whitespace characters, which tell a binary file
+    // (it goes through the converter); the scan of a text file starts
+    // behind them. Whole: no whitespace stood between them.
+    struct Probe {
+        apstring text;
+        bool whole = true;
+    };
+    static Probe probe(TextStream& input);
+    // A first line "nickname = <value>" lost its first four characters to
+    // the probe, and with them its nickname: said in a note.
+    static void noteNicknameTakenByProbe(ExportJob& job, const Probe& probed, TextStream& input);
+    // A space or tab at an end of the folder or name of a missing input,
+    // and whether the name without it is there: the clauses that say so
+    // for the input's problem line, empty when there is none.
+    std::string strayWhitespace(const ExportJob& job);
+    // Notes an output that an earlier export of the run wrote for another
+    // file, which this one replaces, and keeps this one's for the exports
+    // after it.
+    void noteOutputWrittenBefore(ExportJob& job, const TextWriter& output);
+    // A converted text that is not there: said, with a name of it in
+    // another case that is there.
+    void reportMissingConvertedText(ExportJob& job, const SystemPath& textPath, int error);
     // For a binary input: an output opened as it is that is the
     // converter's text is refused, closed untouched.
     void refuseOutputThatIsConvertedText(ExportJob& job, TextWriter& output);
@@ -87,4 +113,13 @@ private:
     int exportCount_ = 0;
     int failureCount_ = 0;
     int missingInputCount_ = 0;
+    int strayWhitespaceCount_ = 0;
+    // The outputs written in this run, by identity, each with the file
+    // whose nicknames it holds, as listed and as found.
+    struct Writer {
+        apstring listedPath;
+        SystemPath iniPath;
+    };
+    std::map<std::pair<std::uint64_t, std::uint64_t>, Writer> written_;
+    bool sameFile(const Writer& earlier, const ExportJob& job);
 };

@@ -13,6 +13,8 @@ void Problems::add(const char* what, const apstring& path, const std::string& re
     lines_ += problemLine(message);
 }
 
+void Problems::add(const std::string& message) { lines_ += problemLine(message); }
+
 void Problems::print(Messages& messages) const { messages.problemLines(lines_); }
 
 void Problems::add(const char* what, const SystemPath& path, const std::string& reason) {

@@ -13,6 +13,8 @@ public:
     // Adds `brannoway: <what> "<path>": <reason>`.
     void add(const char* what, const apstring& path, const std::string& reason);
     void add(const char* what, const SystemPath& path, const std::string& reason);
+    // Adds `brannoway: <message>`.
+    void add(const std::string& message);
     bool any() const { return !lines_.empty(); }
     void print(Messages& messages) const;
 

@@ -200,6 +200,8 @@ public:
 
     // The first error met so far; once there is one, nothing more is written.
     int error() const { return error_; }
+    // The file written, lent; noFile when none is open.
+    FileHandle file() const { return file_.get(); }
 
 private:
     void put(const char* bytes, std::size_t size);  // as they are

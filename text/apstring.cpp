@@ -17,12 +17,16 @@ namespace {
 
 constexpr std::int64_t maxSize = std::numeric_limits<std::int32_t>::max();
 
+FatalEndWait fatalEndWait = nullptr;
+
 // The end of a run that cannot go on, once its message is on standard
-// error (after what standard output held): exit puts the terminal back (its
+// error (after what standard output held): the wait for a key at a console,
+// if the program set one, then exit, which puts the terminal back (its
 // atexit function) and flushes the rest. Nothing here allocates, as it also
 // ends a run that has run out of memory.
 [[noreturn]] void endFatally() {
     std::fflush(stderr);
+    waitAtFatalEnd();
     std::exit(1);
 }
 
@@ -91,8 +95,16 @@ void fatalIndex(std::int32_t k, const apstring& value) {
     std::fflush(stdout);
     const std::string message = indexMessage(k, value);
     showText(stderr, message.data(), message.size());
-    std::fflush(stderr);
-    std::exit(1);
+    endFatally();
+}
+
+void setFatalEndWait(FatalEndWait wait) { fatalEndWait = wait; }
+
+// Taken before it is called: a fatal end inside the wait ends at once.
+void waitAtFatalEnd() {
+    const FatalEndWait wait = fatalEndWait;
+    fatalEndWait = nullptr;
+    if (wait != nullptr) wait();
 }
 
 apstring::apstring() : length_(0), capacity_(1), buffer_(allocate(1)) { buffer_[0] = '\0'; }

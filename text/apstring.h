@@ -94,6 +94,14 @@ std::string indexMessage(std::int32_t k, const apstring& value);
 // output flushed, exit status 1 (and the terminal put back at exit).
 void endOnOutOfMemory();
 
+// What a fatal end (a bad index, a string too long, memory run out) does after its message
+// and before the process ends: nothing unless the program sets one (its
+// wait for a key at a console, app/fatal_end.h). Called at most once.
+using FatalEndWait = void (*)();
+void setFatalEndWait(FatalEndWait wait);
+// Calls the wait set, once; the fatal ends of other floors call it too.
+void waitAtFatalEnd();
+
 // Byte-wise comparison over the whole length: embedded NULs count.
 int compare(const apstring& a, const apstring& b);
 inline bool operator==(const apstring& a, const apstring& b) { return compare(a, b) == 0; }

@@ -42,6 +42,13 @@ Key DialogueInput::waitKey() {
     }
 }
 
+Key DialogueInput::waitAnyKey() {
+    const Key key = keyboard_.readKey();
+    if (key == Key::noMoreKeys) standardInputFailed();
+    else if (keyboard_.present()) keyboard_.dropTypedAhead();
+    return key;
+}
+
 Key DialogueInput::waitKeyIn(const char* keys) {
     for (;;) {
         const Key key = waitKey();

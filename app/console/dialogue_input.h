@@ -23,6 +23,12 @@ public:
     // come any more (the input has ended).
     Key waitKey();
 
+    // Blocks for one key, whatever it is: a character beyond ASCII, a
+    // function key, a key with a modifier. For a wait that says any key
+    // ends it, the last of the run: what was typed with it or after it is
+    // dropped. Key::noMoreKeys as waitKey.
+    Key waitAnyKey();
+
     // Blocks until a key whose code is one of the characters of keys comes,
     // and returns it. Other keys are ignored. Key::noMoreKeys as waitKey.
     Key waitKeyIn(const char* keys);

@@ -51,6 +51,12 @@ public:
     // typed lines are read.
     void readTypedLine(apstring& line, std::string_view prompt);
 
+    // Drops what was typed at the terminal and not read yet: after the
+    // last key of a run, the rest of what the key sent (the other bytes of
+    // a character beyond ASCII, on Linux) would reach the shell. Nothing
+    // on Windows, where a key is one event.
+    void dropTypedAhead();
+
     // The system's error code once reading keys or lines failed, else 0.
     int readError() const;
 

@@ -103,6 +103,12 @@ Key Keyboard::terminalKey() {
     }
 }
 
+void Keyboard::dropTypedAhead() {
+    if (!terminal_.open()) return;
+    while (readByte(terminal_, 0, [] {}) >= 0) {
+    }
+}
+
 // One line typed at the terminal, echoed and edited with the terminal's
 // own erase, kill, word-erase and end-of-file characters. Once the input
 // has ended, every line is empty.

@@ -141,4 +141,6 @@ void Keyboard::readTypedLineAtTerminal(apstring& line, std::string_view) {
     terminal_.leaveLineMode();
 }
 
+void Keyboard::dropTypedAhead() {}
+
 int Keyboard::terminalReadError() const { return atTerminal_->lines.error(); }

@@ -97,9 +97,13 @@ const std::vector<Case> cases = {
     {"utf-16 big-endian", utf16(notepadList, true), notepadLines},
     {"utf-16 nul stays", utf16(std::u16string(u"a \0b", 4), false), {std::string("a \0b", 4)}},
     {"utf-8, then other text after the empty line", "Caf\xC3\xA9 Zo\xC3\xAB\n\ncaf\xE9\n", {"Caf\xC3\xA9 Zo\xC3\xAB"}},
-    // Without a mark, NUL bytes are kept as they are: no guess at UTF-16.
-    {"nul bytes without a mark", std::string("S\0u\0b\0 \0i\0\n\0", 12),
-     {std::string("S\0u\0b\0 \0i\0", 10), std::string("\0", 1)}},
+    // Without a mark, a NUL in every other byte is UTF-16 saved without
+    // it, in the byte order the NULs tell; a NUL character stays a NUL.
+    {"utf-16le without a mark", std::string("S\0u\0b\0 \0i\0\n\0", 12), {"Sub i"}},
+    {"utf-16be without a mark", std::string("\0S\0u\0b\0 \0i\0\r\0\n\0\0\0x", 18), {"Sub i", std::string("\0x", 2)}},
+    // Other NUL bytes stay as they are.
+    {"nul bytes without a mark", std::string("Sub\0 i\n\0\0\0\0", 11),
+     {std::string("Sub\0 i", 6), std::string("\0\0\0\0", 4)}},
     // The mark decides: a line that is not in its encoding is told by its
     // number, and the lines around it stay what they are.
     {"utf-8 mark, a line in another code page", "\xEF\xBB\xBF" "Sub Caf\xC3\xA9\r\nSub Na\xEFve\r\nSub x\r\n",
@@ -263,9 +267,11 @@ TEST(ListFile, ReadsAheadOnlyBeyondTheFirstBlock) {
         int failingReadAhead;
         int readsAhead;
     };
+    // Beyond it, the first read ahead is the look for UTF-16 without a
+    // mark at the list's first 64 bytes.
     for (const Ahead& a : {Ahead{"in the first block", TextStream::defaultBlockSize, 0, 0},
-                           Ahead{"beyond it", 8, 0, 1},
-                           Ahead{"a failing read ahead", 8, 1, 1}}) {
+                           Ahead{"beyond it", 8, 0, 2},
+                           Ahead{"a failing read ahead", 8, 2, 2}}) {
         ScratchDir dir;
         writeBytes("filelist.txt", "Caf\xC3\xA9 Zo\xC3\xAB\r\nSub items\r\nSub ships");
         FailingSystem system(FailingSystem::Call::readFileAt, a.failingReadAhead, EIO);

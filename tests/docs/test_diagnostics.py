@@ -15,7 +15,7 @@ SOURCES = sorted(p for floor in ("app", "export", "streams", "system", "text") f
 
 # Calls whose arguments make a message: the literals in them must stand,
 # in order, in one line of DIAGNOSTICS.
-MESSAGE_CALLS = ("problems.add(", ".problem(", "usageError(", ".withHint(", "fprintf(stderr,")
+MESSAGE_CALLS = ("problems.add(", "notes.add(", ".problem(", "usageError(", ".withHint(", "fprintf(stderr,")
 LITERAL = re.compile(r'"((?:[^"\\]|\\.)*)"')
 
 

@@ -147,6 +147,8 @@ def test_converter_that_cannot_start_keeps_the_system_reason(game, tmp_path):
 FAILURES = [({"BINI_STANDIN_EXIT": "3"}, b"exit status 3")]
 if WINE:
     FAILURES.append(({"BINI_STANDIN_EXIT": "0xC0000005"}, b"exit status 0xC0000005"))
+    # Below the exceptions' codes, and above every exit status.
+    FAILURES.append(({"BINI_STANDIN_EXIT": "0x80000003"}, b"exit status 0x80000003"))
 else:
     FAILURES.append(({"BINI_STANDIN_SIGNAL": "9"}, b"ended by signal 9"))
 
@@ -177,6 +179,11 @@ def test_stale_converted_text_is_not_exported(game):
     assert not stale.exists()
 
 
+# A converted text that is missing while a name in another case is there.
+VARIANT_THERE = (b'; "%s", whose name differs in case only, is there and is not read: a converter run through '
+                 b"Wine writes into it; remove or rename it")
+
+
 # Only the file the converter writes, at exactly its name, is its work: a
 # file beside it whose name differs in case only is never read or removed,
 # whether the converter writes its text or not.
@@ -194,7 +201,7 @@ def test_case_variant_of_the_converted_text_is_left_alone(game, writes):
     else:
         assert result.stderr == (
             b'brannoway: cannot open the converted text "' + game.shown(b"Ships", b"ships.ini.txt") + b'": '
-            + NOT_FOUND + b"\n" + failed_count(1, 1))
+            + NOT_FOUND + VARIANT_THERE % game.shown(b"Ships", b"Ships.ini.TXT") + b"\n" + failed_count(1, 1))
         assert result.returncode == 2
         assert game.output("ships") == b""
     assert variant.read_bytes() == b"nickname = not the converter's\n"

@@ -320,8 +320,8 @@ def test_default_root_in_the_wine_prefix_of_home(game, tmp_path):
 def test_absent_wine_prefix_is_named(game, tmp_path, case):
     prefix = tmp_path / "no such prefix"
     env, args, shown = {"WINEPREFIX": str(prefix)}, [], DATA_SHOWN
-    if case == "no dosdevices":
-        prefix.mkdir()
+    if case == "no dosdevices":  # a prefix half made, or the wrong folder
+        (prefix / "drive_c").mkdir(parents=True)
     elif case == "default prefix":
         env = {"WINEPREFIX": None, "HOME": str(tmp_path)}
         prefix = tmp_path / ".wine"
@@ -332,8 +332,10 @@ def test_absent_wine_prefix_is_named(game, tmp_path, case):
     found = (str(prefix) + ("/dosdevices/d:/Games/DATA/" if case == "folder given"
                             else "/dosdevices/c:/Program Files/Halvenport/Vorthandel/DATA/")).encode()
     assert result.stdout == banner(shown)
+    state = (b" has no dosdevices folder (a prefix not made yet, or no Wine prefix)" if case == "no dosdevices"
+             else b" is not there")
     assert result.stderr == (b'brannoway: cannot find the DATA folder "' + found + b'": the Wine prefix "'
-                             + str(prefix).encode() + b'" is not there; set WINEPREFIX to the game\'s Wine prefix,'
+                             + str(prefix).encode() + b'"' + state + b"; set WINEPREFIX to the game's Wine prefix,"
                              b" or name the folder with --data-root or BRANNOWAY_DATA_ROOT\n")
     assert result.returncode == 2
     assert sorted(p.name for p in game.cwd.iterdir()) == ["filelist.txt"]

@@ -1,7 +1,8 @@
 // The list reader, fed in pieces of every size, against a plain model
 // that takes the whole list at once: the same lines, each listed or not
 // valid in its mark's encoding, in the same order, and the same encoding
-// told for a list without a mark.
+// told for a list without a mark; a list without a mark told to be
+// UTF-16 by its NUL bytes is read so.
 //
 // The input: a flags byte (bit 0: the encoding of an unmarked list is
 // told from its lines; bit 1: the list is a regular file, read ahead at
@@ -145,11 +146,45 @@ struct Read {
     const char* marked = nullptr;
 };
 
-Read modelRead(const std::string& bytes, bool guesses) {
+// UTF-16 without a mark, by the bytes looked at: a NUL in the same byte of
+// every pair, the other byte not always NUL, two pairs at least.
+ByteOrderMark unmarkedUtf16Of(const std::string& sample) {
+    const std::size_t size = sample.size() & ~std::size_t{1};
+    if (size < 4) return ByteOrderMark::none;
+    bool evenNul = true, oddNul = true, evenText = false, oddText = false;
+    for (std::size_t k = 0; k < size; k += 2) {
+        evenNul = evenNul && sample[k] == '\0';
+        oddNul = oddNul && sample[k + 1] == '\0';
+        evenText = evenText || sample[k] != '\0';
+        oddText = oddText || sample[k + 1] != '\0';
+    }
+    if (oddNul && evenText) return ByteOrderMark::utf16LittleEndian;
+    if (evenNul && oddText) return ByteOrderMark::utf16BigEndian;
+    return ByteOrderMark::none;
+}
+
+// The list's first 64 bytes decide for a regular file; a pipe shows the
+// reader only what its first read brought, some part of them: its choice
+// must be what some such part tells (none, when too little was seen).
+bool mayTellUnmarked(const std::string& bytes, bool regular, ByteOrderMark told) {
+    const std::string first = bytes.substr(0, 64);
+    if (regular) return told == unmarkedUtf16Of(first);
+    if (told == ByteOrderMark::none) return true;
+    for (std::size_t size = 4; size <= first.size(); size += 2)
+        if (unmarkedUtf16Of(first.substr(0, size)) == told) return true;
+    return false;
+}
+
+Read modelRead(const std::string& bytes, bool guesses, ByteOrderMark unmarkedUtf16) {
     Read read;
     std::string text;
     bool marked = true;
-    if (bytes.starts_with("\xEF\xBB\xBF")) {
+    std::size_t markLength = 0;
+    if (byteOrderMarkOf(bytes.data(), std::min<std::size_t>(bytes.size(), 3), markLength) == ByteOrderMark::none &&
+        unmarkedUtf16 != ByteOrderMark::none) {
+        text = fromUtf16(bytes, unmarkedUtf16 == ByteOrderMark::utf16BigEndian);
+        read.marked = "UTF-16";
+    } else if (bytes.starts_with("\xEF\xBB\xBF")) {
         text = bytes.substr(3);
         read.marked = "UTF-8";
     } else if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
@@ -193,10 +228,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t k = 0; k < count; ++k) sizes.push_back(data[2 + k] >= 0xF0 ? 4096 : 1 + data[2 + k] % 16);
     const std::string bytes(reinterpret_cast<const char*>(data + 2 + count), size - 2 - count);
 
-    const Read expected = modelRead(bytes, guesses);
     PieceSystem system(bytes, sizes, regular, failingReadAhead);
     TextStream list(LentFile{0}, system);
     ListReader reader(list, guesses);
+    FUZZ_CHECK(failingReadAhead || mayTellUnmarked(bytes, regular, reader.unmarkedUtf16()));
+    const Read expected = modelRead(bytes, guesses, reader.unmarkedUtf16());
     FUZZ_CHECK(reader.encoding() == expected.encoding);
     apstring line("stale");
     std::size_t number = 0;

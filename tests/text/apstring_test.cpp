@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -159,6 +160,26 @@ TEST(ApstringAt, BadIndexEndsTheProcessWithItsMessage) {
     apstring w("abc");
     EXPECT_EXIT(w.at(3) = 'x', testing::ExitedWithCode(1), "index out of range: 3");
     EXPECT_EXIT(apstring().at(0), testing::ExitedWithCode(1), "^index out of range: 0 string: \n$");
+}
+
+// Both fatal ends call the wait the program set (its key wait at a
+// console), once, after their message and before the process ends.
+namespace {
+
+void waitThatSaysSo() {
+    std::fputs("waited\n", stderr);
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+TEST(ApstringFatalEnd, WaitsAsSetAfterItsMessage) {
+    setFatalEndWait(waitThatSaysSo);
+    const apstring s("abc");
+    EXPECT_EXIT(s.at(3), testing::ExitedWithCode(1), "^index out of range: 3 string: abc\nwaited\n$");
+    EXPECT_EXIT(grownCapacity(INT_MAX - 1, INT_MAX - 1, 1), testing::ExitedWithCode(1),
+                "^string too long: 4294967292 characters do not fit in a string\nwaited\n$");
+    setFatalEndWait(nullptr);
 }
 
 // The value may be a line of the list: it cannot command the terminal.
