@@ -1,0 +1,35 @@
+#pragma once
+// The text-mode rules, written once for everything that reads text: the
+// stream (streams/textstream), the list (app/list_file) and the nickname
+// scan (export/scan_run.h). A CR with an LF after it is one line end and a
+// lone CR is text; a byte 0x1A ends the text; whitespace is the C locale's.
+
+#include <cstddef>
+#include <cstring>
+
+// Space, tab, LF, VT, FF and CR; nothing else, whatever the locale.
+inline bool isWhitespace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The byte that ends the text, Ctrl-Z: nothing after it is read.
+inline constexpr char endOfTextByte = 0x1A;
+
+// The first byte of a CR LF pair. A piece of text that ends in one may
+// end in half a line end, whose LF comes with the next piece.
+inline constexpr char carriageReturn = '\r';
+
+// Whether at is a CR that, with the LF after it (before end), makes one
+// line end.
+inline bool isCrLf(const char* at, const char* end) { return at + 1 < end && at[0] == carriageReturn && at[1] == '\n'; }
+
+// Where the text of a line ends, given the line feed that ends it: before
+// the CR of a CR LF pair, else at the line feed.
+inline const char* beforeLineEnd(const char* lineStart, const char* lineFeed) {
+    return lineFeed > lineStart && isCrLf(lineFeed - 1, lineFeed + 1) ? lineFeed - 1 : lineFeed;
+}
+
+// Where the text in the bytes from begin to end ends: at the first byte
+// 0x1A, or at end.
+inline const char* endOfTextIn(const char* begin, const char* end) {
+    const void* stop = std::memchr(begin, endOfTextByte, static_cast<std::size_t>(end - begin));
+    return stop != nullptr ? static_cast<const char*>(stop) : end;
+}
