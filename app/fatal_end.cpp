@@ -6,7 +6,7 @@
 
 namespace {
 
-// What a fatal end waits with: set once, by main, for the whole run.
+// What a fatal end waits with: set by main for the run's dialogue.
 struct FatalEnd {
     Messages* messages = nullptr;
     DialogueInput* input = nullptr;
@@ -28,7 +28,12 @@ void pressAnyKeyToExit(Messages& messages, DialogueInput& input, bool batch) {
     messages.flush();
 }
 
-void waitAtEveryFatalEnd(Messages& messages, DialogueInput& input, bool batch) {
+WaitAtEveryFatalEnd::WaitAtEveryFatalEnd(Messages& messages, DialogueInput& input, bool batch) {
     fatalEnd = {&messages, &input, batch};
     setFatalEndWait(waitBeforeFatalEnd);
+}
+
+WaitAtEveryFatalEnd::~WaitAtEveryFatalEnd() {
+    setFatalEndWait(nullptr);
+    fatalEnd = {};
 }
