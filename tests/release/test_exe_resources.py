@@ -2,7 +2,9 @@
 manifest, read back from the built file, and no link time in it.
 
 BRANNOWAY_EXE names the program, BRANNOWAY_VERSION the project's version,
-BRANNOWAY_LICENSE the licence whose copyright line the resource carries."""
+BRANNOWAY_LICENSE the licence whose copyright line the resource carries.
+The file's time stamp is 0, or SOURCE_DATE_EPOCH when that is set: strip
+puts the source's time there, as Debian's reproducible builds ask."""
 
 import os
 import pathlib
@@ -25,7 +27,8 @@ def program():
 
 
 def test_no_link_time(program):
-    assert program.timestamp == 0, f"the link time {program.timestamp} is in the file"
+    allowed = {0, int(os.environ.get("SOURCE_DATE_EPOCH", "0"))}
+    assert program.timestamp in allowed, f"the link time {program.timestamp} is in the file"
 
 
 def test_version_numbers(program):
