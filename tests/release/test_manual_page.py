@@ -26,7 +26,8 @@ WIDTH = 1000
 MEASURE = """<script>
 const width = window.innerWidth;
 const wide = [...document.querySelectorAll('body *')]
-  .filter(element => element.getBoundingClientRect().right > width + 0.5)
+  .filter(element => element.getBoundingClientRect().right > width + 0.5 ||
+                     element.scrollWidth > element.clientWidth + 1)
   .map(element => element.tagName + ': ' + element.textContent.slice(0, 100));
 const numbered = [...document.querySelectorAll('dl > dt')]
   .filter(term => /^[0-9]+\\.$/.test(term.textContent.trim()))
