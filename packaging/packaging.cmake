@@ -59,9 +59,6 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "export the nicknames defined in Vorthande
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_SOURCE_DIR}/dist)
 set(CPACK_STRIP_FILES ON)
-# The same source packs to the same bytes: the files' times are the
-# source's (reproducible.cmake), each archive's owner root.
-set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/reproducible.cmake)
 # Which installed files each package holds, chosen as CPack makes it.
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/package_files.cmake)
 if(WIN32)
