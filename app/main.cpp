@@ -15,6 +15,7 @@
 #include "app/list_file.h"
 #include "app/list_line.h"
 #include "app/options.h"
+#include "app/version.h"
 #include "export/exporter.h"
 #include "export/output_guard.h"
 #include "text/apstring.h"
@@ -27,9 +28,6 @@
 
 namespace {
 
-constexpr int buildMajor = 1;
-constexpr int buildMinor = 0;
-constexpr int buildPatch = 0;
 constexpr char listFileName[] = "filelist.txt";
 constexpr char closingKeys[] = "\b ";
 constexpr int usageStatus = 64;  // EX_USAGE

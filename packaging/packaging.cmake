@@ -6,19 +6,33 @@ include(GNUInstallDirs)
 if(WIN32)
   # The zip holds one folder named after the release: the program, the
   # README, the licence and the manual page rendered as HTML for reading on
-  # Windows, from the same source as the Linux manual page. The name
-  # brannoway.html is the one the program's --help gives.
+  # Windows, from the same source as the Linux manual page, with a style
+  # sheet of ours for a browser. The name brannoway.html is the one the
+  # program's --help gives. Its text files have CR LF line ends.
   find_program(MANDOC mandoc REQUIRED)
   set(rendered ${CMAKE_CURRENT_BINARY_DIR}/rendered)
+  set(windows_packaging ${PROJECT_SOURCE_DIR}/packaging/windows)
   add_custom_command(
     OUTPUT ${rendered}/brannoway.html
     COMMAND ${CMAKE_COMMAND} -E make_directory ${rendered}
-    COMMAND ${MANDOC} -Thtml -Wstop,error ${PROJECT_SOURCE_DIR}/doc/brannoway.1 > ${rendered}/brannoway.html
-    DEPENDS ${PROJECT_SOURCE_DIR}/doc/brannoway.1
+    COMMAND ${MANDOC} -Thtml -Wstop,error ${PROJECT_SOURCE_DIR}/doc/brannoway.1 > ${rendered}/mandoc.html
+    COMMAND ${CMAKE_COMMAND} -DIN=${rendered}/mandoc.html -DCSS=${windows_packaging}/manual.css
+            -DOUT=${rendered}/brannoway.html -P ${windows_packaging}/render_manual.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/doc/brannoway.1 ${windows_packaging}/manual.css
+            ${windows_packaging}/render_manual.cmake
     VERBATIM)
-  add_custom_target(rendered_manual ALL DEPENDS ${rendered}/brannoway.html)
+  foreach(text README.md LICENSE)
+    add_custom_command(
+      OUTPUT ${rendered}/${text}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${rendered}
+      COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/${text} -DOUT=${rendered}/${text}
+              -P ${windows_packaging}/crlf.cmake
+      DEPENDS ${PROJECT_SOURCE_DIR}/${text} ${windows_packaging}/crlf.cmake
+      VERBATIM)
+  endforeach()
+  add_custom_target(rendered_manual ALL DEPENDS ${rendered}/brannoway.html ${rendered}/README.md ${rendered}/LICENSE)
   install(TARGETS brannoway RUNTIME DESTINATION .)
-  install(FILES README.md LICENSE ${rendered}/brannoway.html DESTINATION .)
+  install(FILES ${rendered}/README.md ${rendered}/LICENSE ${rendered}/brannoway.html DESTINATION .)
 else()
   install(TARGETS brannoway RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # Manual pages and the Debian changelog go compressed, as Debian wants.

@@ -18,6 +18,10 @@ ensure_packages() {
 
 build_packages=(cmake ninja-build g++ make)
 test_packages=(libgtest-dev python3 python3-pytest python3-pexpect python3-pyte groff-base)
+# The Windows manual read in a real browser, and the Linux program running
+# a Windows converter through Wine as the README's script does (wine gives
+# the wine and winepath commands).
+release_test_packages=(chromium wine)
 # The Windows program: the cross compiler, Wine to run it and its tests,
 # and mandoc to render the manual page as HTML for the zip.
 windows_packages=(g++-mingw-w64-x86-64-posix wine64 libgtest-dev mandoc)
