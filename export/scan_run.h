@@ -114,14 +114,13 @@ const char* takeRounds(const char* p, const char* const end, TextWriter& output)
                 // 32 bytes copied, of which the value's text (at most 31)
                 // is kept, and a CR LF after it.
                 const std::size_t text = static_cast<std::size_t>(beforeLineEnd(value, lineFeed) - value);
-                if (used > sizeof lines - 34) {
+                if (used > sizeof lines - (32 + crLfLength)) {
                     output.writeRun(lines, used);
                     used = 0;
                 }
                 std::memcpy(lines + used, value, 32);
-                lines[used + text] = '\r';
-                lines[used + text + 1] = '\n';
-                used += text + 2;
+                std::memcpy(lines + used + text, crLf, crLfLength);
+                used += text + crLfLength;
                 continue;
             }
             // A longer value, or a 0x1A in it.
@@ -175,14 +174,14 @@ const char* takeWholeLines(const char* p, const char* const end, ScanState::Plac
         }
         // A short value goes out in one fixed-size copy, with the CR LF
         // that ends it in the text or with one of the output's own.
-        const bool crLf = beforeLineEnd(value, lineFeed) < lineFeed;
-        const std::size_t written = static_cast<std::size_t>(lineFeed - value) + (crLf ? 1 : 0);
+        const bool endsInCrLf = beforeLineEnd(value, lineFeed) < lineFeed;
+        const std::size_t written = static_cast<std::size_t>(lineFeed - value) + (endsInCrLf ? 1 : 0);
         if (written <= TextWriter::shortRun && end - value >= static_cast<std::ptrdiff_t>(TextWriter::shortRun)) {
             output.writeShortRun(value, written);
         } else {
             output.writeRun(value, written);
         }
-        if (!crLf) output.endLine();
+        if (!endsInCrLf) output.endLine();
         p = lineFeed;  // the next line may be a nickname line too
     }
 }

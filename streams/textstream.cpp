@@ -194,7 +194,7 @@ void TextWriter::write(const char* bytes, std::size_t size) {
         const std::size_t line = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - bytes) : size;
         put(bytes, line);
         if (!hit) return;
-        put("\r\n", 2);
+        put(crLf, crLfLength);
         bytes += line + 1;
         size -= line + 1;
     }

@@ -171,7 +171,7 @@ public:
             put(bytes, size);
         }
     }
-    void endLine() { writeRun("\r\n", 2); }
+    void endLine() { writeRun(crLf, crLfLength); }
     // Empties a file opened as it was, before anything is written: 0, or
     // the error, after which nothing more is written.
     int empty();

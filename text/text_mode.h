@@ -17,6 +17,10 @@ inline constexpr char endOfTextByte = 0x1A;
 // end in half a line end, whose LF comes with the next piece.
 inline constexpr char carriageReturn = '\r';
 
+// The line end text mode writes: CR LF, crLfLength bytes.
+inline constexpr char crLf[] = "\r\n";
+inline constexpr std::size_t crLfLength = sizeof crLf - 1;
+
 // Whether at is a CR that, with the LF after it (before end), makes one
 // line end.
 inline bool isCrLf(const char* at, const char* end) { return at + 1 < end && at[0] == carriageReturn && at[1] == '\n'; }
