@@ -112,8 +112,9 @@ const char* takeRounds(const char* p, const char* const end, TextWriter& output)
             const char* const lineFeed = value + std::countr_zero(stops | std::uint32_t{1} << 31);
             if (*lineFeed == '\n') [[likely]] {
                 // 32 bytes copied, of which the value's text (at most 31)
-                // is kept, and a CR LF after it.
-                const std::size_t text = static_cast<std::size_t>(beforeLineEnd(value, lineFeed) - value);
+                // is kept, and a CR LF after it. The byte before the line
+                // feed is the prefix's last when the value is empty.
+                const std::size_t text = static_cast<std::size_t>(beforeLineEnd(lineFeed) - value);
                 if (used > sizeof lines - (32 + crLfLength)) {
                     output.writeRun(lines, used);
                     used = 0;

@@ -26,9 +26,15 @@ inline constexpr std::size_t crLfLength = sizeof crLf - 1;
 inline bool isCrLf(const char* at, const char* end) { return at + 1 < end && at[0] == carriageReturn && at[1] == '\n'; }
 
 // Where the text of a line ends, given the line feed that ends it: before
-// the CR of a CR LF pair, else at the line feed.
+// the CR of a CR LF pair, else at the line feed. The byte before the line
+// feed must be readable (the line's own, or one before the line): for a
+// caller that knows it is, without a look at where the line starts.
+inline const char* beforeLineEnd(const char* lineFeed) {
+    return lineFeed[-1] == carriageReturn ? lineFeed - 1 : lineFeed;
+}
+// The same for a line that may be empty and start a piece of text.
 inline const char* beforeLineEnd(const char* lineStart, const char* lineFeed) {
-    return lineFeed > lineStart && isCrLf(lineFeed - 1, lineFeed + 1) ? lineFeed - 1 : lineFeed;
+    return lineFeed > lineStart ? beforeLineEnd(lineFeed) : lineFeed;
 }
 
 // Where the text in the bytes from begin to end ends: at the first byte
