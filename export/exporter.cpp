@@ -12,7 +12,7 @@
 #include "streams/messages.h"
 #include "system/path_map.h"
 #include "system/system.h"
-#include "system/test_hold.h"
+#include "system/test_points.h"
 #include "streams/textstream.h"
 
 // The paths of one export and what became of it.
@@ -291,7 +291,7 @@ void Exporter::emptyOutput(ExportJob& job, TextWriter& output) {
 }
 
 void Exporter::scan(ExportJob& job, TextStream& input, TextWriter& output) {
-    holdForTest("scan");
+    atTestPoint("scan");
     scanNicknames(input, output);
     if (job.opened && input.error() != 0) job.problems.add("cannot read", job.inputPath, errorText(input.error()));
 }

@@ -14,7 +14,7 @@
 #include "text/encoding_win32.h"
 #include "system/signal_targets.h"
 #include "system/terminal.h"
-#include "system/test_hold.h"
+#include "system/test_points.h"
 #include "text/escaped.h"
 
 namespace {
@@ -376,7 +376,7 @@ ProgramEnd runAndWait(const char* program, const SystemPath& argument, const Sys
     const DWORD startError = ::GetLastError();
     if (nullInput != INVALID_HANDLE_VALUE) ::CloseHandle(nullInput);
     if (!started) return {ProgramEnd::How::notStarted, static_cast<int>(startError)};
-    holdForTest("before-job");
+    atTestPoint("before-job");
     job.take(child.hProcess);
     ::ResumeThread(child.hThread);
     ::CloseHandle(child.hThread);
@@ -388,7 +388,7 @@ ProgramEnd runAndWait(const char* program, const SystemPath& argument, const Sys
     // Ended: what it left running gets the ending wait, as at Ctrl-C, and
     // is then ended, before its text is read.
     job.endFamily(child.hProcess, endingWaitMs);
-    holdForTest("end-of-watch");
+    atTestPoint("end-of-watch");
     if (ControlEvents::endWatch()) endTogether(child.hProcess, job, writes, terminal);
 
     ProgramEnd end{ProgramEnd::How::exited, 0};

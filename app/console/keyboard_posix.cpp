@@ -19,7 +19,7 @@
 #include "system/files.h"
 #include "system/system.h"
 #include "system/terminal.h"
-#include "system/test_hook.h"
+#include "system/test_points.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ int readByte(Terminal& terminal, int waitMs, Continued continued) {
             return terminal_keys::noMoreBytes;
         }
         if (waited && waitMs >= 0) return terminal_keys::timedOut;
-        atTestHook("key-wait");  // a signal here, after the look, must not wait for a key
+        atTestPoint("key-wait");  // a signal here, after the look, must not wait for a key
         const sigset_t catchable = catchableSignals();
         sigset_t mask;
         ::sigprocmask(SIG_BLOCK, &catchable, &mask);

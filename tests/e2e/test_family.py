@@ -3,7 +3,7 @@ run, however the run ends, and the converted text never outlives it; the
 converter runs in its own folder and loads nothing from the current one.
 
 Some of these are races. The test build of the program holds at named
-points when asked (system/test_hold.h: BRANNOWAY_TEST_HOLD=point makes
+points when asked (system/test_points.h: BRANNOWAY_TEST_HOLD=point makes
 held-<point> in the current folder and waits for go-<point>, a signal or
 a control event), so that a test acts at exactly that moment."""
 

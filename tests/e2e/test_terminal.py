@@ -353,7 +353,7 @@ def test_signal_while_an_input_is_awaited_restores_terminal(spawn, game, brannow
 
 
 # A signal that comes after the key read looked for recorded signals and
-# before its wait began (raised there by the test build's hook) ends the
+# before its wait began (raised there at a point of the test build) ends the
 # program at once, not at the next key.
 @native_only
 def test_signal_just_before_the_key_wait_ends_the_program_at_once(spawn, game, brannoway):
