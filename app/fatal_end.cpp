@@ -29,11 +29,14 @@ void pressAnyKeyToExit(Messages& messages, DialogueInput& input, bool batch) {
 }
 
 WaitAtEveryFatalEnd::WaitAtEveryFatalEnd(Messages& messages, DialogueInput& input, bool batch) {
-    fatalEnd = {&messages, &input, batch};
+    fatalEnd.messages = &messages;
+    fatalEnd.input = &input;
+    fatalEnd.batch = batch;
     setFatalEndWait(waitBeforeFatalEnd);
 }
 
 WaitAtEveryFatalEnd::~WaitAtEveryFatalEnd() {
     setFatalEndWait(nullptr);
-    fatalEnd = {};
+    fatalEnd.messages = nullptr;
+    fatalEnd.input = nullptr;
 }
