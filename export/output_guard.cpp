@@ -53,7 +53,7 @@ void ProtectedFiles::add(const TextStream& stream, const SystemPath& name) {
     names_.push_back({name, system_.mayBeLink(name)});
 }
 
-bool ProtectedFiles::hold(const FileStatus& file, const SystemPath& openedAs) const {
+bool ProtectedFiles::contains(const FileStatus& file, const SystemPath& openedAs) const {
     for (const FileId& id : opened_)
         if (id == file.id) return true;
     for (const Name& name : names_) {
@@ -86,7 +86,7 @@ OutputOpening OutputGuard::open(const SystemPath& outputPath, const SystemPath& 
     if (isMissingFile(existing.error)) {
         Opened made = system_.createNewFile(outputPath);
         if (made.error == 0) return {OutputOpening::Way::createdNew, std::move(made.file), {}, nullptr};
-        if (!isExistingFile(made.error)) return {};  // by its name
+        if (!isExistingFile(made.error)) return {};  // not opened: created by its name
     }
     return mayBeWrittenByName(outputPath, inputPath, input);
 }
@@ -102,7 +102,7 @@ OutputOpening OutputGuard::openedMayBeWritten(OwnedFile output, const SystemPath
     }
     const char* refusal = nullptr;
     if (!status.regular) refusal = notRegularRefusal;
-    else if (protectedFiles_.hold(status, outputPath) || isOpenIn(input, status.id)) refusal = readRefusal;
+    else if (protectedFiles_.contains(status, outputPath) || isOpenIn(input, status.id)) refusal = readRefusal;
     if (refusal != nullptr) {
         output.close();
         return {OutputOpening::Way::refused, {}, {}, refusal};
@@ -132,7 +132,7 @@ bool OutputGuard::outputIsRead(const SystemPath& outputPath, const SystemPath& i
                                const TextStream& input) const {
     FileStatus output;  // how many names lead to it is not known
     if (system_.identityOfPath(outputPath, output.id) != 0) return false;  // not there: nothing to lose
-    return protectedFiles_.hold(output, outputPath) || isOpenIn(input, output.id) ||
+    return protectedFiles_.contains(output, outputPath) || isOpenIn(input, output.id) ||
            pathIs(system_, convertedTextPath(inputPath), output.id);
 }
 
