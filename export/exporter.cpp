@@ -216,7 +216,7 @@ std::string Exporter::strayWhitespace(const ExportJob& job) {
 
 // The same file exported again (listed twice, or listed and typed) loses
 // nothing: the same listing, the same path found, or two paths to one file.
-bool Exporter::sameFile(const Writer& earlier, const ExportJob& job) {
+bool Exporter::sameFile(const Source& earlier, const ExportJob& job) {
     if (earlier.listedPath == job.listedPath || earlier.iniPath == job.iniPath) return true;
     FileId before;
     FileId now;
@@ -230,7 +230,7 @@ void Exporter::noteOutputWrittenBefore(ExportJob& job, const TextWriter& output)
     FileId id;
     if (job.output.existing) id = job.output.existing->id;
     else if (system_.identityOf(output.file(), id) != 0) return;
-    const auto [at, isNew] = written_.try_emplace({id.volume, id.index}, Writer{job.listedPath, job.iniPath});
+    const auto [at, isNew] = written_.try_emplace({id.volume, id.index}, Source{job.listedPath, job.iniPath});
     if (isNew || sameFile(at->second, job)) return;
     job.notes.add("\"" + std::string(job.outputName.view()) + "\" held the nicknames of \"" +
                   std::string(at->second.listedPath.view()) + "\", listed before, and now holds those of \"" +

@@ -123,10 +123,10 @@ private:
     int strayWhitespaceCount_ = 0;
     // The outputs written in this run, by identity, each with the file
     // whose nicknames it holds, as listed and as found.
-    struct Writer {
+    struct Source {
         apstring listedPath;
         SystemPath iniPath;
     };
-    std::map<std::pair<std::uint64_t, std::uint64_t>, Writer> written_;
-    bool sameFile(const Writer& earlier, const ExportJob& job);
+    std::map<std::pair<std::uint64_t, std::uint64_t>, Source> written_;
+    bool sameFile(const Source& earlier, const ExportJob& job);
 };

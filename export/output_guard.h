@@ -85,10 +85,12 @@ public:
     const char* refusalAfterConverting(const SystemPath& outputPath, const TextStream& input) const;
 
 private:
-    OutputOpening openedMayBeWritten(OwnedFile output, const SystemPath& outputPath, const SystemPath& inputPath,
-                                     const TextStream& input) const;
-    OutputOpening mayBeWrittenByName(const SystemPath& outputPath, const SystemPath& inputPath,
-                                     const TextStream& input) const;
+    // The answer for an output opened as it was, and for one that is to be
+    // created by its name.
+    OutputOpening openingOfExisting(OwnedFile output, const SystemPath& outputPath, const SystemPath& inputPath,
+                                    const TextStream& input) const;
+    OutputOpening openingByName(const SystemPath& outputPath, const SystemPath& inputPath,
+                                const TextStream& input) const;
     bool outputIsRead(const SystemPath& outputPath, const SystemPath& inputPath, const TextStream& input) const;
 
     const ProtectedFiles& protectedFiles_;
