@@ -1,6 +1,7 @@
 #include "export/exporter.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,6 +16,19 @@
 #include "system/test_points.h"
 #include "streams/textstream.h"
 
+// What became of an export's output, one state at a time: not opened
+// yet, opened, refused, written, or failed. A refusal or failure keeps the
+// reason its problem line gives. An output that failed may still be
+// refused, when the converted text turns out to be it.
+struct ExportOutput {
+    enum class State { notOpened, opened, refused, written, failed };
+    State state = State::notOpened;
+    std::string reason;  // refused or failed: why
+    // Opened as it was rather than made new: what it was then. Emptied
+    // only after the probe, once the converter is known not to write into it.
+    std::optional<FileStatus> existing;
+};
+
 // The paths of one export and what became of it.
 struct ExportJob {
     apstring folder;        // as listed or typed
@@ -27,10 +41,7 @@ struct ExportJob {
     apstring shownName;     // <name>.ini, as the console shows it
     bool opened = false;    // the input could be opened (and, if binary, converted)
     int openError = 0;      // why not
-    bool created = false;   // the output could be created
-    bool outputRefused = false;  // the output is not to be written at all
-    bool openedAsItIs = false;  // the output existed and was opened without being emptied yet
-    FileStatus existingOutput;  // what it was then
+    ExportOutput output;
     Problems problems;
     Problems notes;  // what the user may not have meant; no failure
 };
@@ -45,26 +56,24 @@ Exporter::Exporter(const SystemPath& dataRoot, PathMap& paths, Messages& message
 bool Exporter::exportFile(const apstring& folder, const apstring& name) {
     ExportJob job = jobFor(folder, name);
     announce(job);
-    if (refusedBeforeOpening(job)) return finish(job);
+    const bool inputRefused = refuseInputThatNamesDevice(job);
+    refuseOutputByItsPlace(job);
+    if (inputRefused) return finish(job);
 
     TextStream input(job.inputPath, system_);
     retryInputIgnoringCase(job, input);
-    OwnedFile outputFile;
-    if (!job.outputRefused) outputFile = openOutput(job, input);
+    OwnedFile outputFile = openOutput(job, input);
     if (!job.opened) reportUnopenedInput(job);
-    TextWriter output = job.outputRefused ? TextWriter(OwnedFile(), system_)  // writes nothing, closes nothing
-                        : outputFile.isOpen() ? TextWriter(std::move(outputFile), system_)
-                                              : TextWriter(job.outputPath, system_);
-    job.created = !job.outputRefused && output.error() == 0;
-    if (!job.outputRefused && !job.created) job.problems.add("cannot create", job.outputName, errorText(output.error()));
+    TextWriter output = writerOfOutput(job, std::move(outputFile));
+    noteOutputCreated(job, output);
 
     const Probe probed = probe(input);
     const bool binary = probed.text == "BINI";
     if (binary) refuseOutputThatIsConvertedText(job, output);
     emptyOutput(job, output);
-    if (job.created && !job.outputRefused) noteOutputWrittenBefore(job, output);
+    if (job.output.state == ExportOutput::State::opened) noteOutputWrittenBefore(job, output);
     if (binary) job.opened = convert(job, input);
-    if (!job.outputRefused) {
+    if (job.output.state != ExportOutput::State::refused) {
         if (!binary) noteNicknameTakenByProbe(job, probed, input);
         scan(job, input, output);
     }
@@ -94,15 +103,19 @@ void Exporter::announce(const ExportJob& job) {
     messages_.flush();
 }
 
-// Refused before anything is opened, created or emptied: an input that
-// names a device would read the console or a port, which ends the export
-// here; an output placed by its name may lead where no export writes, which
-// leaves out only its writing.
-bool Exporter::refusedBeforeOpening(ExportJob& job) {
-    const bool inputRefused = namesDevice(job.inputPath);
-    if (inputRefused) job.problems.add("will not read", job.inputPath, "it names a device");
+// Refused before anything is opened: an input that names a device would
+// read the console or a port, which ends the export here.
+bool Exporter::refuseInputThatNamesDevice(ExportJob& job) {
+    if (!namesDevice(job.inputPath)) return false;
+    job.problems.add("will not read", job.inputPath, "it names a device");
+    return true;
+}
+
+// Refused before anything is opened, created or emptied, the input's
+// refusal or not: an output placed by its name may lead where no export
+// writes, which leaves out only its writing.
+void Exporter::refuseOutputByItsPlace(ExportJob& job) {
     if (const char* refusal = guard_.refusalBeforeOpening(job.outputPath)) refuseOutput(job, refusal);
-    return inputRefused;
 }
 
 // The names as written first: they are what the game's own lists hold,
@@ -203,7 +216,7 @@ std::string Exporter::strayWhitespace(const ExportJob& job) {
 
 // The same file exported again (listed twice, or listed and typed) loses
 // nothing: the same listing, the same path found, or two paths to one file.
-bool Exporter::sameFile(const Writer& earlier, const ExportJob& job) {
+bool Exporter::sameFile(const Source& earlier, const ExportJob& job) {
     if (earlier.listedPath == job.listedPath || earlier.iniPath == job.iniPath) return true;
     FileId before;
     FileId now;
@@ -214,9 +227,10 @@ bool Exporter::sameFile(const Writer& earlier, const ExportJob& job) {
 // Only an output that was there already can be one an earlier export
 // wrote; one made new is known by its identity from then on.
 void Exporter::noteOutputWrittenBefore(ExportJob& job, const TextWriter& output) {
-    FileId id = job.existingOutput.id;
-    if (!job.openedAsItIs && system_.identityOf(output.file(), id) != 0) return;
-    const auto [at, isNew] = written_.try_emplace({id.volume, id.index}, Writer{job.listedPath, job.iniPath});
+    FileId id;
+    if (job.output.existing) id = job.output.existing->id;
+    else if (system_.identityOf(output.file(), id) != 0) return;
+    const auto [at, isNew] = written_.try_emplace({id.volume, id.index}, Source{job.listedPath, job.iniPath});
     if (isNew || sameFile(at->second, job)) return;
     job.notes.add("\"" + std::string(job.outputName.view()) + "\" held the nicknames of \"" +
                   std::string(at->second.listedPath.view()) + "\", listed before, and now holds those of \"" +
@@ -227,16 +241,31 @@ void Exporter::noteOutputWrittenBefore(ExportJob& job, const TextWriter& output)
 
 // Opened before anything of the input is known, whether or not the input
 // could be opened (output_guard.cpp says how). One opened as it is is
-// emptied only after the probe. The file opened, or none when the output
-// is to be created by its name or refused (then marked refused in job).
+// emptied only after the probe.
 OwnedFile Exporter::openOutput(ExportJob& job, const TextStream& input) {
+    if (job.output.state == ExportOutput::State::refused) return {};
     OutputOpening opening = guard_.open(job.outputPath, job.inputPath, input);
-    if (opening.way == OutputOpening::Way::refused) refuseOutput(job, opening.refusal);
-    if (opening.way == OutputOpening::Way::asItIs) {
-        job.openedAsItIs = true;
-        job.existingOutput = opening.existing;
+    switch (opening.way) {
+    case OutputOpening::Way::refused: refuseOutput(job, opening.refusal); break;
+    case OutputOpening::Way::asItIs: job.output.existing = opening.existing; [[fallthrough]];
+    case OutputOpening::Way::createdNew: job.output.state = ExportOutput::State::opened; break;
+    case OutputOpening::Way::notOpened: break;
     }
     return std::move(opening.file);
+}
+
+// The writer of the output: of the file the guard opened, or of the output
+// created by its name now; one of a refused output writes and closes nothing.
+TextWriter Exporter::writerOfOutput(const ExportJob& job, OwnedFile file) {
+    return job.output.state == ExportOutput::State::refused ? TextWriter(OwnedFile(), system_)
+           : file.isOpen()                                  ? TextWriter(std::move(file), system_)
+                                                            : TextWriter(job.outputPath, system_);
+}
+
+void Exporter::noteOutputCreated(ExportJob& job, const TextWriter& output) {
+    if (job.output.state == ExportOutput::State::refused) return;
+    if (output.error() != 0) failOutput(job, "cannot create", output.error());
+    else job.output.state = ExportOutput::State::opened;
 }
 
 Exporter::Probe Exporter::probe(TextStream& input) {
@@ -273,21 +302,16 @@ void Exporter::noteNicknameTakenByProbe(ExportJob& job, const Probe& probed, Tex
 // Closed as it was, unwritten: an old converted text is removed before the
 // converter runs, so the converter writes a new file and never this one.
 void Exporter::refuseOutputThatIsConvertedText(ExportJob& job, TextWriter& output) {
-    if (!job.openedAsItIs) return;
-    const char* refusal = guard_.refusalOfConvertedText(job.existingOutput.id, job.inputPath);
+    if (job.output.state != ExportOutput::State::opened || !job.output.existing) return;
+    const char* refusal = guard_.refusalOfConvertedText(job.output.existing->id, job.inputPath);
     if (refusal == nullptr) return;
     output.close();
     refuseOutput(job, refusal);
-    job.openedAsItIs = false;
-    job.created = false;
 }
 
 void Exporter::emptyOutput(ExportJob& job, TextWriter& output) {
-    if (!job.openedAsItIs) return;
-    if (const int error = output.empty(); error != 0) {
-        job.created = false;
-        job.problems.add("cannot create", job.outputName, errorText(error));
-    }
+    if (job.output.state != ExportOutput::State::opened || !job.output.existing) return;
+    if (const int error = output.empty(); error != 0) failOutput(job, "cannot create", error);
 }
 
 void Exporter::scan(ExportJob& job, TextStream& input, TextWriter& output) {
@@ -309,9 +333,9 @@ bool Exporter::convert(ExportJob& job, TextStream& input) {
     const bool opened = converted.opened;
     // A refused output is not written anyway. One that is the converted
     // text is not read: the scan finds the input closed.
-    if (opened && !job.outputRefused)
+    if (opened && job.output.state != ExportOutput::State::refused)
         if (const char* refusal = guard_.refusalAfterConverting(job.outputPath, input)) {
-            job.problems.add("will not write", job.outputName, refusal);
+            refuseOutput(job, refusal);
             input.close();
         }
     if (converted.path)
@@ -338,8 +362,10 @@ void Exporter::reportMissingConvertedText(ExportJob& job, const SystemPath& text
 
 void Exporter::closeAndClean(ExportJob& job, TextStream& input, TextWriter& output) {
     input.close();
-    if (const int error = output.close(); error != 0 && job.created)
-        job.problems.add("cannot write", job.outputName, errorText(error));
+    const int error = output.close();
+    if (job.output.state != ExportOutput::State::opened) return;
+    if (error != 0) failOutput(job, "cannot write", error);
+    else job.output.state = ExportOutput::State::written;
 }
 
 // Ends the console line of the export and reports what went wrong in it.
@@ -355,5 +381,12 @@ bool Exporter::finish(const ExportJob& job) {
 
 void Exporter::refuseOutput(ExportJob& job, const char* refusal) {
     job.problems.add("will not write", job.outputName, refusal);
-    job.outputRefused = true;
+    job.output.state = ExportOutput::State::refused;
+    job.output.reason = refusal;
+}
+
+void Exporter::failOutput(ExportJob& job, const char* what, int error) {
+    job.output.reason = errorText(error);
+    job.problems.add(what, job.outputName, job.output.reason);
+    job.output.state = ExportOutput::State::failed;
 }

@@ -56,18 +56,22 @@ private:
     // The steps of exportFile, in their order.
     ExportJob jobFor(const apstring& folder, const apstring& name) const;
     void announce(const ExportJob& job);
-    // True when the input names a device: the export goes no further. An
-    // output that the guard refuses by its name is marked refused in job.
-    bool refusedBeforeOpening(ExportJob& job);
+    // True when the input names a device: the export goes no further.
+    static bool refuseInputThatNamesDevice(ExportJob& job);
+    // Refuses an output whose name may lead where no export writes.
+    void refuseOutputByItsPlace(ExportJob& job);
     // Retries an input that was not there with its names looked up
     // ignoring case; says in job whether it opened, and why not.
     void retryInputIgnoringCase(ExportJob& job, TextStream& input);
     // Says why the input could not be opened.
     void reportUnopenedInput(ExportJob& job);
     // The output's open, as the guard makes it: the file opened, or none
-    // when the output is to be created by its name or refused (then marked
-    // refused in job).
+    // when the output is to be created by its name or is refused.
     OwnedFile openOutput(ExportJob& job, const TextStream& input);
+    // The writer of the output, made of file or created by its name; then
+    // whether that made it opened, or failed its create.
+    TextWriter writerOfOutput(const ExportJob& job, OwnedFile file);
+    static void noteOutputCreated(ExportJob& job, const TextWriter& output);
     // The first four non-whitespace characters, which tell a binary file
     // (it goes through the converter); the scan of a text file starts
     // behind them. Whole: no whitespace stood between them.
@@ -104,6 +108,9 @@ private:
 
     // Says why the output is not to be written at all, and marks it so.
     static void refuseOutput(ExportJob& job, const char* refusal);
+    // Says what of the output failed (its create, its write) and why, and
+    // marks it so.
+    static void failOutput(ExportJob& job, const char* what, int error);
 
     SystemPath dataRoot_;
     PathMap& paths_;
@@ -116,10 +123,10 @@ private:
     int strayWhitespaceCount_ = 0;
     // The outputs written in this run, by identity, each with the file
     // whose nicknames it holds, as listed and as found.
-    struct Writer {
+    struct Source {
         apstring listedPath;
         SystemPath iniPath;
     };
-    std::map<std::pair<std::uint64_t, std::uint64_t>, Writer> written_;
-    bool sameFile(const Writer& earlier, const ExportJob& job);
+    std::map<std::pair<std::uint64_t, std::uint64_t>, Source> written_;
+    bool sameFile(const Source& earlier, const ExportJob& job);
 };

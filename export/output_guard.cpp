@@ -53,7 +53,7 @@ void ProtectedFiles::add(const TextStream& stream, const SystemPath& name) {
     names_.push_back({name, system_.mayBeLink(name)});
 }
 
-bool ProtectedFiles::hold(const FileStatus& file, const SystemPath& openedAs) const {
+bool ProtectedFiles::contains(const FileStatus& file, const SystemPath& openedAs) const {
     for (const FileId& id : opened_)
         if (id == file.id) return true;
     for (const Name& name : names_) {
@@ -82,27 +82,27 @@ const char* OutputGuard::refusalBeforeOpening(const SystemPath& outputPath) cons
 OutputOpening OutputGuard::open(const SystemPath& outputPath, const SystemPath& inputPath,
                                 const TextStream& input) const {
     Opened existing = system_.openExistingForWriting(outputPath);
-    if (existing.error == 0) return openedMayBeWritten(std::move(existing.file), outputPath, inputPath, input);
+    if (existing.error == 0) return openingOfExisting(std::move(existing.file), outputPath, inputPath, input);
     if (isMissingFile(existing.error)) {
         Opened made = system_.createNewFile(outputPath);
         if (made.error == 0) return {OutputOpening::Way::createdNew, std::move(made.file), {}, nullptr};
-        if (!isExistingFile(made.error)) return {};  // by its name
+        if (!isExistingFile(made.error)) return {};  // not opened: created by its name
     }
-    return mayBeWrittenByName(outputPath, inputPath, input);
+    return openingByName(outputPath, inputPath, input);
 }
 
 // No regular file, or a file the run reads, is refused untouched. One
 // whose status cannot be read is closed and taken by its name.
-OutputOpening OutputGuard::openedMayBeWritten(OwnedFile output, const SystemPath& outputPath,
-                                              const SystemPath& inputPath, const TextStream& input) const {
+OutputOpening OutputGuard::openingOfExisting(OwnedFile output, const SystemPath& outputPath,
+                                             const SystemPath& inputPath, const TextStream& input) const {
     FileStatus status;
     if (system_.statusOf(output.get(), status) != 0) {
         output.close();
-        return mayBeWrittenByName(outputPath, inputPath, input);
+        return openingByName(outputPath, inputPath, input);
     }
     const char* refusal = nullptr;
     if (!status.regular) refusal = notRegularRefusal;
-    else if (protectedFiles_.hold(status, outputPath) || isOpenIn(input, status.id)) refusal = readRefusal;
+    else if (protectedFiles_.contains(status, outputPath) || isOpenIn(input, status.id)) refusal = readRefusal;
     if (refusal != nullptr) {
         output.close();
         return {OutputOpening::Way::refused, {}, {}, refusal};
@@ -114,8 +114,8 @@ OutputOpening OutputGuard::openedMayBeWritten(OwnedFile output, const SystemPath
 // only by following it), a link that leads nowhere (which Wine shows as a
 // taken name that opens nothing), or a name that is no regular file. It is
 // placed and checked where its name leads, and created by that name.
-OutputOpening OutputGuard::mayBeWrittenByName(const SystemPath& outputPath, const SystemPath& inputPath,
-                                              const TextStream& input) const {
+OutputOpening OutputGuard::openingByName(const SystemPath& outputPath, const SystemPath& inputPath,
+                                         const TextStream& input) const {
     const char* refusal = openTellsPlace(outputPath) ? refusalOfPlace(outputPath) : nullptr;
     if (refusal == nullptr && isLinkToNothing(outputPath)) refusal = outsideRefusal;
     if (refusal == nullptr && outputIsRead(outputPath, inputPath, input)) refusal = readRefusal;
@@ -132,7 +132,7 @@ bool OutputGuard::outputIsRead(const SystemPath& outputPath, const SystemPath& i
                                const TextStream& input) const {
     FileStatus output;  // how many names lead to it is not known
     if (system_.identityOfPath(outputPath, output.id) != 0) return false;  // not there: nothing to lose
-    return protectedFiles_.hold(output, outputPath) || isOpenIn(input, output.id) ||
+    return protectedFiles_.contains(output, outputPath) || isOpenIn(input, output.id) ||
            pathIs(system_, convertedTextPath(inputPath), output.id);
 }
 

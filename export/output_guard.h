@@ -36,7 +36,7 @@ public:
     // not what another name, which is no link, leads to: where the names
     // are told apart without looking, that look is spared. file.links is
     // 0 when the count is not known.
-    bool hold(const FileStatus& file, const SystemPath& openedAs) const;
+    bool contains(const FileStatus& file, const SystemPath& openedAs) const;
 
 private:
     // A protected name, and whether it was a link when the run began (a
@@ -55,10 +55,10 @@ struct OutputOpening {
     enum class Way {
         asItIs,      // an existing regular file, opened without being emptied yet
         createdNew,  // made new: no file the run reads
-        byName,      // to be created by its name, which was checked where the open could not tell
+        notOpened,   // to be created by its name, which was checked where the open could not tell
         refused,     // not to be written at all
     };
-    Way way = Way::byName;
+    Way way = Way::notOpened;
     OwnedFile file;                 // the file opened, as it is or made new
     FileStatus existing;            // what the file opened as it is was
     const char* refusal = nullptr;  // why it is refused, as the problem line says
@@ -85,10 +85,12 @@ public:
     const char* refusalAfterConverting(const SystemPath& outputPath, const TextStream& input) const;
 
 private:
-    OutputOpening openedMayBeWritten(OwnedFile output, const SystemPath& outputPath, const SystemPath& inputPath,
-                                     const TextStream& input) const;
-    OutputOpening mayBeWrittenByName(const SystemPath& outputPath, const SystemPath& inputPath,
-                                     const TextStream& input) const;
+    // The answer for an output opened as it was, and for one that is to be
+    // created by its name.
+    OutputOpening openingOfExisting(OwnedFile output, const SystemPath& outputPath, const SystemPath& inputPath,
+                                    const TextStream& input) const;
+    OutputOpening openingByName(const SystemPath& outputPath, const SystemPath& inputPath,
+                                const TextStream& input) const;
     bool outputIsRead(const SystemPath& outputPath, const SystemPath& inputPath, const TextStream& input) const;
 
     const ProtectedFiles& protectedFiles_;

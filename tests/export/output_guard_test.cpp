@@ -1,11 +1,12 @@
 // The guard's answers for an export's output, as tables: how the output
-// is opened, or why it is refused, with the system calls each answer
-// takes in their order, recorded by a FailingSystem; and the two looks at
-// the converter's text. Every output here is placed inside the current
-// folder: the places themselves are output_place's tests.
+// is opened, or why it is refused, and that the guard writes, empties and
+// leaves open nothing of it; and the two looks at the converter's text.
+// Every output here is placed inside the current folder: the places
+// themselves are output_place's tests.
 
 #include "export/output_guard.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,17 @@ using Way = OutputOpening::Way;
 
 constexpr int failure = 5;  // neither "missing" nor "exists" on either platform
 const std::string readRefusal = "the run is reading that file";
+constexpr char earlierRun[] = "from an earlier run\r\n";
+
+const char* nameOf(Way way) {
+    switch (way) {
+    case Way::asItIs: return "opened as it is";
+    case Way::createdNew: return "made new";
+    case Way::notOpened: return "not opened";
+    case Way::refused: return "refused";
+    }
+    return "?";
+}
 
 struct OpenCase {
     const char* name;
@@ -34,43 +46,46 @@ struct OpenCase {
     Call fails;              // the first call of this kind fails (count: none does)
     Way way;
     std::string refusal;     // empty when not refused
-    std::vector<Call> calls;  // the guard's calls, in their order
 };
 
-TEST(OutputGuard, OpenAnswersWithItsCallsInOrder) {
+// A file the open hands over is the output, opened as it was or made new
+// and empty. Any other answer leaves the output as it was: an existing
+// one unchanged, a missing one still missing (created later by its name,
+// which says why not). An output the open could not take as it is is
+// still told by what it is, by its name: the input itself, a protected
+// file and the converted text are refused that way too.
+TEST(OutputGuard, OpenHandsOverTheOutputOrLeavesItAsItWas) {
     const std::vector<OpenCase> cases = {
-        {"made new", "data\\Sub\\items.ini", "items.txt", false, false, Call::count, Way::createdNew, "",
-         {Call::openExistingForWriting, Call::createNewFile}},
-        {"not made new: created by its name, which says why", "data\\Sub\\items.ini", "items.txt", false, false,
-         Call::createNewFile, Way::byName, "", {Call::openExistingForWriting, Call::createNewFile}},
-        {"existing, opened as it is", "data\\Sub\\items.ini", "items.txt", true, false, Call::count, Way::asItIs, "",
-         {Call::openExistingForWriting, Call::statusOf, Call::identityOf}},
+        {"made new", "data\\Sub\\items.ini", "items.txt", false, false, Call::count, Way::createdNew, ""},
+        {"not made new: left to be created by its name", "data\\Sub\\items.ini", "items.txt", false, false,
+         Call::createNewFile, Way::notOpened, ""},
+        {"existing, opened as it is", "data\\Sub\\items.ini", "items.txt", true, false, Call::count, Way::asItIs,
+         ""},
         {"the input itself, refused once open", "items.txt", "items.txt", true, false, Call::count, Way::refused,
-         readRefusal, {Call::openExistingForWriting, Call::statusOf, Call::identityOf, Call::closeFile}},
+         readRefusal},
         {"a protected file, refused once open", "data\\Sub\\items.ini", "filelist.txt", true, true, Call::count,
-         Way::refused, readRefusal, {Call::openExistingForWriting, Call::statusOf, Call::closeFile}},
-        {"status unknown: closed, checked by its name", "data\\Sub\\items.ini", "items.txt", true, false,
-         Call::statusOf, Way::byName, "",
-         {Call::openExistingForWriting, Call::statusOf, Call::closeFile, Call::identityOfPath, Call::identityOf,
-          Call::identityOfPath}},
-        {"not opened as it is: checked by its name", "data\\Sub\\items.ini", "items.txt", true, false,
-         Call::openExistingForWriting, Way::byName, "",
-         {Call::openExistingForWriting, Call::identityOfPath, Call::identityOf, Call::identityOfPath}},
+         Way::refused, readRefusal},
+        {"status unknown: closed, taken by its name", "data\\Sub\\items.ini", "items.txt", true, false,
+         Call::statusOf, Way::notOpened, ""},
+        {"status unknown, the input itself", "items.txt", "items.txt", true, false, Call::statusOf, Way::refused,
+         readRefusal},
+        {"status unknown, a protected file", "data\\Sub\\items.ini", "filelist.txt", true, true, Call::statusOf,
+         Way::refused, readRefusal},
+        {"not opened as it is: taken by its name", "data\\Sub\\items.ini", "items.txt", true, false,
+         Call::openExistingForWriting, Way::notOpened, ""},
         {"not opened as it is, the input itself", "items.txt", "items.txt", true, false,
-         Call::openExistingForWriting, Way::refused, readRefusal,
-         {Call::openExistingForWriting, Call::identityOfPath, Call::identityOf}},
+         Call::openExistingForWriting, Way::refused, readRefusal},
         {"not opened as it is, a protected file", "data\\Sub\\items.ini", "filelist.txt", true, true,
-         Call::openExistingForWriting, Way::refused, readRefusal,
-         {Call::openExistingForWriting, Call::identityOfPath}},
+         Call::openExistingForWriting, Way::refused, readRefusal},
         {"not opened as it is, the converted text", "data\\Sub\\items.ini", "data\\Sub\\items.ini.txt", true, false,
-         Call::openExistingForWriting, Way::refused, readRefusal,
-         {Call::openExistingForWriting, Call::identityOfPath, Call::identityOf, Call::identityOfPath}},
+         Call::openExistingForWriting, Way::refused, readRefusal},
     };
     for (const OpenCase& c : cases) {
         ScratchDir dir;
         writeBytes("data/Sub/items.ini", "[Item]\nnickname = a\n");
         writeBytes("filelist.txt", "Sub, items\n");
-        if (c.outputExists) writeBytes(systemForm(c.output), "from an earlier run\r\n");
+        const std::string output = systemForm(c.output);
+        if (c.outputExists) writeBytes(output, earlierRun);
         FailingSystem system(c.fails, 1, failure);
         const PathMap paths(system);
         ProtectedFiles protectedFiles(system);
@@ -79,24 +94,23 @@ TEST(OutputGuard, OpenAnswersWithItsCallsInOrder) {
         const SystemPath inputPath = paths.map(c.input);
         const TextStream input(inputPath, system);
         const OutputGuard guard(protectedFiles, system);
-        const std::size_t before = system.log().size();
 
         OutputOpening opening = guard.open(paths.map(c.output), inputPath, input);
 
-        const std::vector<Call> calls(system.log().begin() + static_cast<std::ptrdiff_t>(before), system.log().end());
-        EXPECT_EQ(static_cast<int>(opening.way), static_cast<int>(c.way)) << c.name;
+        EXPECT_STREQ(nameOf(opening.way), nameOf(c.way)) << c.name;
         EXPECT_EQ(opening.refusal == nullptr ? "" : std::string(opening.refusal), c.refusal) << c.name;
-        EXPECT_EQ(calls, c.calls) << c.name;
-        // A file is handed over only when it was opened, as it is or made new.
         const bool handed = c.way == Way::asItIs || c.way == Way::createdNew;
         EXPECT_EQ(opening.file.isOpen(), handed) << c.name;
         EXPECT_EQ(opening.existing.regular, c.way == Way::asItIs) << c.name;
         opening.file.close();
         EXPECT_EQ(system.filesOpen(), 2) << c.name;  // the list and the input: nothing of the output left open
-        // Nothing the guard refused or opened as it is was emptied.
-        if (c.outputExists) {
-            EXPECT_EQ(readBytes(systemForm(c.output)), "from an earlier run\r\n") << c.name;
-        }
+        if (c.outputExists)
+            EXPECT_EQ(readBytes(output), earlierRun) << c.name;  // neither written nor emptied
+        else if (c.way == Way::createdNew)
+            EXPECT_EQ(readBytes(output), "") << c.name;
+        else
+            EXPECT_FALSE(std::filesystem::exists(output)) << c.name;  // nothing made in its place
+        EXPECT_EQ(readBytes("data/Sub/items.ini"), "[Item]\nnickname = a\n") << c.name;  // the input untouched
     }
 }
 

@@ -54,11 +54,11 @@ TEST(PlaceOfOutput, PosixCases) {
 // Two names in one folder are told apart without looking only where no
 // folder could take them for one: they differ beyond ASCII case, and hold
 // no folder step and no byte a Unicode case fold could change.
-TEST(NamesNeverMeet, OnlyNamesNoFolderCouldFoldTogether) {
+TEST(NamesToldApartByName, OnlyNamesNoFolderCouldFoldTogether) {
     struct Case {
         const char* a;
         const char* b;
-        bool neverMeet;
+        bool toldApart;
     };
     const Case cases[] = {
         {"filelist.txt", "items.txt", true},
@@ -73,7 +73,7 @@ TEST(NamesNeverMeet, OnlyNamesNoFolderCouldFoldTogether) {
         {"a.txt", "a.tx", true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(namesToldApartByName(SystemPath(c.a), SystemPath(c.b)), c.neverMeet) << c.a << " / " << c.b;
-        EXPECT_EQ(namesToldApartByName(SystemPath(c.b), SystemPath(c.a)), c.neverMeet) << c.b << " / " << c.a;
+        EXPECT_EQ(namesToldApartByName(SystemPath(c.a), SystemPath(c.b)), c.toldApart) << c.a << " / " << c.b;
+        EXPECT_EQ(namesToldApartByName(SystemPath(c.b), SystemPath(c.a)), c.toldApart) << c.b << " / " << c.a;
     }
 }

@@ -1,6 +1,7 @@
 #include "app/console/keycodes.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -9,42 +10,64 @@ namespace {
 
 // The codes a Windows console program reads (with _getch) for keys that
 // have no character of their own, as the C runtime's documentation lists
-// them: the prefix, then the second code for the key alone, with Shift,
-// with Ctrl and with Alt. Written out here on their own, so that a slip in
-// the program's table cannot hide behind the same slip in its test.
-struct Documented {
-    const char* name;
-    SpecialKey key;
-    int codes[4][2];  // none, shift, ctrl, alt: {prefix, code}
+// them: each key as pressed, the prefix, and the second code.
+struct Press {
+    const char* keys;  // "Ctrl+Right": Shift, Ctrl or Alt, then the key
+    int prefix;
+    int code;
 };
 
-const std::vector<Documented> documentedKeys = {
-    {"up", SpecialKey::up, {{224, 72}, {224, 72}, {224, 141}, {0, 152}}},
-    {"down", SpecialKey::down, {{224, 80}, {224, 80}, {224, 145}, {0, 154}}},
-    {"left", SpecialKey::left, {{224, 75}, {224, 75}, {224, 115}, {0, 155}}},
-    {"right", SpecialKey::right, {{224, 77}, {224, 77}, {224, 116}, {0, 157}}},
-    {"home", SpecialKey::home, {{224, 71}, {224, 71}, {224, 119}, {0, 151}}},
-    {"end", SpecialKey::end, {{224, 79}, {224, 79}, {224, 117}, {0, 159}}},
-    {"page up", SpecialKey::pageUp, {{224, 73}, {224, 73}, {224, 134}, {0, 153}}},
-    {"page down", SpecialKey::pageDown, {{224, 81}, {224, 81}, {224, 118}, {0, 161}}},
-    {"insert", SpecialKey::insert, {{224, 82}, {224, 82}, {224, 146}, {0, 162}}},
-    {"delete", SpecialKey::remove, {{224, 83}, {224, 83}, {224, 147}, {0, 163}}},
-    {"F1", SpecialKey::f1, {{0, 59}, {0, 84}, {0, 94}, {0, 104}}},
-    {"F2", SpecialKey::f2, {{0, 60}, {0, 85}, {0, 95}, {0, 105}}},
-    {"F3", SpecialKey::f3, {{0, 61}, {0, 86}, {0, 96}, {0, 106}}},
-    {"F4", SpecialKey::f4, {{0, 62}, {0, 87}, {0, 97}, {0, 107}}},
-    {"F5", SpecialKey::f5, {{0, 63}, {0, 88}, {0, 98}, {0, 108}}},
-    {"F6", SpecialKey::f6, {{0, 64}, {0, 89}, {0, 99}, {0, 109}}},
-    {"F7", SpecialKey::f7, {{0, 65}, {0, 90}, {0, 100}, {0, 110}}},
-    {"F8", SpecialKey::f8, {{0, 66}, {0, 91}, {0, 101}, {0, 111}}},
-    {"F9", SpecialKey::f9, {{0, 67}, {0, 92}, {0, 102}, {0, 112}}},
-    {"F10", SpecialKey::f10, {{0, 68}, {0, 93}, {0, 103}, {0, 113}}},
-    {"F11", SpecialKey::f11, {{224, 133}, {224, 135}, {224, 137}, {224, 139}}},
-    {"F12", SpecialKey::f12, {{224, 134}, {224, 136}, {224, 138}, {224, 140}}},
+const Press presses[] = {
+    {"Up", 224, 72}, {"Shift+Up", 224, 72}, {"Ctrl+Up", 224, 141}, {"Alt+Up", 0, 152},
+    {"Down", 224, 80}, {"Shift+Down", 224, 80}, {"Ctrl+Down", 224, 145}, {"Alt+Down", 0, 154},
+    {"Left", 224, 75}, {"Shift+Left", 224, 75}, {"Ctrl+Left", 224, 115}, {"Alt+Left", 0, 155},
+    {"Right", 224, 77}, {"Shift+Right", 224, 77}, {"Ctrl+Right", 224, 116}, {"Alt+Right", 0, 157},
+    {"Home", 224, 71}, {"Shift+Home", 224, 71}, {"Ctrl+Home", 224, 119}, {"Alt+Home", 0, 151},
+    {"End", 224, 79}, {"Shift+End", 224, 79}, {"Ctrl+End", 224, 117}, {"Alt+End", 0, 159},
+    {"PageUp", 224, 73}, {"Shift+PageUp", 224, 73}, {"Ctrl+PageUp", 224, 134}, {"Alt+PageUp", 0, 153},
+    {"PageDown", 224, 81}, {"Shift+PageDown", 224, 81}, {"Ctrl+PageDown", 224, 118}, {"Alt+PageDown", 0, 161},
+    {"Insert", 224, 82}, {"Shift+Insert", 224, 82}, {"Ctrl+Insert", 224, 146}, {"Alt+Insert", 0, 162},
+    {"Delete", 224, 83}, {"Shift+Delete", 224, 83}, {"Ctrl+Delete", 224, 147}, {"Alt+Delete", 0, 163},
+    {"F1", 0, 59}, {"Shift+F1", 0, 84}, {"Ctrl+F1", 0, 94}, {"Alt+F1", 0, 104},
+    {"F2", 0, 60}, {"Shift+F2", 0, 85}, {"Ctrl+F2", 0, 95}, {"Alt+F2", 0, 105},
+    {"F3", 0, 61}, {"Shift+F3", 0, 86}, {"Ctrl+F3", 0, 96}, {"Alt+F3", 0, 106},
+    {"F4", 0, 62}, {"Shift+F4", 0, 87}, {"Ctrl+F4", 0, 97}, {"Alt+F4", 0, 107},
+    {"F5", 0, 63}, {"Shift+F5", 0, 88}, {"Ctrl+F5", 0, 98}, {"Alt+F5", 0, 108},
+    {"F6", 0, 64}, {"Shift+F6", 0, 89}, {"Ctrl+F6", 0, 99}, {"Alt+F6", 0, 109},
+    {"F7", 0, 65}, {"Shift+F7", 0, 90}, {"Ctrl+F7", 0, 100}, {"Alt+F7", 0, 110},
+    {"F8", 0, 66}, {"Shift+F8", 0, 91}, {"Ctrl+F8", 0, 101}, {"Alt+F8", 0, 111},
+    {"F9", 0, 67}, {"Shift+F9", 0, 92}, {"Ctrl+F9", 0, 102}, {"Alt+F9", 0, 112},
+    {"F10", 0, 68}, {"Shift+F10", 0, 93}, {"Ctrl+F10", 0, 103}, {"Alt+F10", 0, 113},
+    {"F11", 224, 133}, {"Shift+F11", 224, 135}, {"Ctrl+F11", 224, 137}, {"Alt+F11", 224, 139},
+    {"F12", 224, 134}, {"Shift+F12", 224, 136}, {"Ctrl+F12", 224, 138}, {"Alt+F12", 224, 140},
 };
 
-constexpr Modifier modifiers[] = {Modifier::none, Modifier::shift, Modifier::ctrl, Modifier::alt};
-constexpr const char* modifierNames[] = {"", "shift-", "ctrl-", "alt-"};
+// The key and modifier a press names; false when it names none.
+bool pressed(std::string keys, SpecialKey& key, Modifier& modifier) {
+    modifier = Modifier::none;
+    const std::pair<const char*, Modifier> held[] = {
+        {"Shift+", Modifier::shift}, {"Ctrl+", Modifier::ctrl}, {"Alt+", Modifier::alt}};
+    for (const auto& [prefix, m] : held)
+        if (keys.starts_with(prefix)) {
+            modifier = m;
+            keys.erase(0, std::string(prefix).size());
+        }
+    const std::pair<const char*, SpecialKey> named[] = {
+        {"Up", SpecialKey::up}, {"Down", SpecialKey::down}, {"Left", SpecialKey::left},
+        {"Right", SpecialKey::right}, {"Home", SpecialKey::home}, {"End", SpecialKey::end},
+        {"PageUp", SpecialKey::pageUp}, {"PageDown", SpecialKey::pageDown}, {"Insert", SpecialKey::insert},
+        {"Delete", SpecialKey::remove}};
+    for (const auto& [name, k] : named)
+        if (keys == name) {
+            key = k;
+            return true;
+        }
+    if (keys.size() < 2 || keys[0] != 'F') return false;
+    const int n = std::stoi(keys.substr(1));
+    if (n < 1 || n > 12) return false;
+    key = functionKey(n);
+    return true;
+}
 
 std::string pair(Key key) {
     if (!key.hasPrefix()) return "one code " + std::to_string(key.code());
@@ -54,10 +77,12 @@ std::string pair(Key key) {
 std::string pair(int prefix, int code) { return std::to_string(prefix) + "," + std::to_string(code); }
 
 TEST(KeyCodes, SpecialKeysGiveTheConsolesDocumentedCodes) {
-    for (const Documented& d : documentedKeys)
-        for (int m = 0; m < 4; ++m)
-            EXPECT_EQ(pair(specialKeyCodes(d.key, modifiers[m])), pair(d.codes[m][0], d.codes[m][1]))
-                << modifierNames[m] << d.name;
+    for (const Press& press : presses) {
+        SpecialKey key{};
+        Modifier modifier{};
+        ASSERT_TRUE(pressed(press.keys, key, modifier)) << press.keys;
+        EXPECT_EQ(pair(specialKeyCodes(key, modifier)), pair(press.prefix, press.code)) << press.keys;
+    }
 }
 
 TEST(KeyCodes, NumberPadEditingKeysHaveThePrefixZero) {
