@@ -7,7 +7,7 @@
 #include "text/apstring.h"
 #include "text/encoding.h"
 #include "text/escaped.h"
-#include "system/files.h"
+#include "system/system.h"
 
 std::string problemLine(std::string_view message) {
     std::string line = "brannoway: ";
@@ -16,12 +16,11 @@ std::string problemLine(std::string_view message) {
     return line;
 }
 
-Messages::Messages() : Messages(false) {}
+Messages::Messages(System& system) : Messages(false, system.standardOutputIsTerminal()) {}
 
-Messages::Messages(bool capture)
-    : capture_(capture), outputIsTerminal_(!capture && standardOutputIsTerminal()) {}
+Messages::Messages(bool capture, bool outputIsTerminal) : capture_(capture), outputIsTerminal_(outputIsTerminal) {}
 
-Messages Messages::capturing() { return Messages(true); }
+Messages Messages::capturing() { return Messages(true, false); }
 
 void Messages::say(std::string_view text) {
     if (capture_) {

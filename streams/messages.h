@@ -17,10 +17,13 @@ class apstring;
 // terminal.
 std::string problemLine(std::string_view message);
 
+class System;
+
 class Messages {
 public:
-    // On the process's standard output and standard error.
-    Messages();
+    // On the process's standard output and standard error, of which system
+    // tells whether the output is a terminal.
+    explicit Messages(System& system);
     // Into strings, read back through out() and err().
     static Messages capturing();
 
@@ -56,7 +59,7 @@ public:
     const std::string& err() const { return err_; }
 
 private:
-    explicit Messages(bool capture);
+    Messages(bool capture, bool outputIsTerminal);
     // Keeps the reason of the first write to standard output that failed.
     void noteOutputError();
 

@@ -1,9 +1,9 @@
 #pragma once
-// The calls an export makes to the operating system, behind one small
-// interface: the real one (theSystem()) passes each to the platform's own
-// function (files.h, process.h), and tests put a double in its place that
-// fails the call of their choosing. Streams, exports and the path map are
-// given the one they use.
+// The program's one way to the operating system: every file and process
+// call goes through a System, whose methods are the platform's own code
+// (files_posix.cpp and process_posix.cpp, files_win32.cpp and
+// process_win32.cpp). main makes the run's one System and hands it down;
+// tests put a double in its place that fails the call of their choosing.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "system/files.h"
+#include "system/output_place.h"
 #include "system/process.h"
 
 class Terminal;
@@ -61,30 +62,82 @@ public:
     // Lends terminal to every program it runs.
     explicit System(Terminal& terminal) : terminal_(&terminal) {}
     virtual ~System() = default;
+    System(const System&) = delete;
+    System& operator=(const System&) = delete;
 
-    // The opens (files.h says what each does): the file, owned, or the
-    // system's error code (Opened). The file is closed through this System.
-    virtual Opened openForReading(const SystemPath& path);
-    virtual Opened createNewFile(const SystemPath& path);
-    virtual Opened createForWriting(const SystemPath& path);
+    // Lends terminal to every program it runs from now on: a run that
+    // reads keys, once its terminal is set up.
+    void lendTerminal(Terminal& terminal) { terminal_ = &terminal; }
+
+    // Paths come in the system's form (SystemPath, made by PathMap) and are
+    // handed on as they are; a path holding a NUL byte, which the system
+    // would cut short and so take for another path, is refused with an
+    // EINVAL-like error. Each call that gives an int gives 0 on success,
+    // otherwise the system's error code.
+
+    // The opens: the file, owned, or the system's error code (Opened). The
+    // file is closed through this System.
+    virtual Opened openForReading(const SystemPath& path);  // never creates
+    virtual Opened createNewFile(const SystemPath& path);  // fails when the file exists
+    virtual Opened createForWriting(const SystemPath& path);  // empties an existing file
+    // Opens an existing file for writing as it is: never creates, never
+    // empties. Where the system has symbolic links, a link as the last step
+    // is not followed but is an error; opening never waits for a FIFO's
+    // reader.
     virtual Opened openExistingForWriting(const SystemPath& path);
+    // Empties a file opened for writing, before anything is written to it,
+    // and marks it written then, as an open that empties it would.
     virtual int emptyFile(FileHandle file);
+    // Reads what is available, up to size bytes: the count, 0 at the end of
+    // the input, or -1 with error set.
     virtual std::ptrdiff_t readFile(FileHandle file, char* buffer, std::size_t size, int& error);
+    // Reads up to size bytes of a regular file from offset on, and leaves
+    // the file's position where it was: the count, 0 at the end, or -1 with
+    // error set.
     virtual std::ptrdiff_t readFileAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t size,
                                       int& error);
-    virtual int writeFile(FileHandle file, const char* bytes, std::size_t size);
+    virtual int writeFile(FileHandle file, const char* bytes, std::size_t size);  // all of it, or an error
     virtual int removeFile(const SystemPath& path);
+    // Runs a program as process.h tells, lending it the terminal when this
+    // System was given one.
     virtual ProgramEnd runProgram(const char* program, const SystemPath& argument, const SystemPath& writes);
+
     // What tells files apart, and the looks at names.
     virtual int identityOf(FileHandle file, FileId& id);
-    virtual int identityOfPath(const SystemPath& path, FileId& id);
+    virtual int identityOfPath(const SystemPath& path, FileId& id);  // follows links
     virtual int statusOf(FileHandle file, FileStatus& status);
+    // False only when the last step of path was looked at and is no
+    // symbolic link (on Windows, no reparse point).
     virtual bool mayBeLink(const SystemPath& path);
+    // The system's "too long" error when path is longer than the system
+    // (and the programs it runs) take.
     virtual int checkPathLength(const SystemPath& path);
+    // 0 when path names a folder that this user may enter and list.
     virtual int checkFolder(const SystemPath& path);
+    // The names in folder, "." and ".." left out.
     virtual int readFolder(const SystemPath& folder, std::vector<std::string>& names);
+    // Whether anything has that name (a link that leads nowhere too).
     virtual bool pathExists(const SystemPath& path);
     virtual int folderStampOf(const SystemPath& folder, FolderStamp& stamp);
+
+    // Where an output path, taken from the current folder, would write
+    // (output_place.h).
+    virtual OutputPlace placeOfOutput(const SystemPath& path);
+    // For an output whose name the system reports as taken when the output
+    // is created: true when the name still opens no file, a link that leads
+    // nowhere, which placeOfOutput could not place because the system hides
+    // such links (Wine does); creating the file through it could write
+    // anywhere. Never on POSIX, where placeOfOutput follows links itself.
+    virtual bool isLinkToNothing(const SystemPath& path);
+
+    // Standard input, lent (noFile when the program was started without
+    // one), and whether standard input / output is a terminal (a console).
+    virtual FileHandle standardInputHandle();
+    virtual bool standardInputIsTerminal();
+    virtual bool standardOutputIsTerminal();
+    // Opens the null device on any standard handle the program was started
+    // without, so that no file it opens takes that handle's place.
+    virtual void guardStandardHandles();
 
 protected:
     // Only an OwnedFile closes a file: what an open gave, once.
@@ -92,12 +145,9 @@ protected:
     virtual int closeFile(FileHandle file);
     // The file an open gave, owned, closed through this System.
     OwnedFile own(FileHandle file) { return OwnedFile(file, *this); }
+    // What an open gives: the file, owned, when error is 0.
+    Opened opened(int error, FileHandle file);
 
 private:
-    Opened openWith(int (*open)(const SystemPath&, FileHandle&), const SystemPath& path);
-
     Terminal* terminal_ = nullptr;
 };
-
-// The operating system itself.
-System& theSystem();
