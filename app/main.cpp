@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <string>
 
-#include "app/arguments.h"
 #include "app/built_in_data_root.h"
 #include "app/console/dialogue_input.h"
 #include "app/console/key.h"
@@ -232,9 +231,10 @@ int main(int argc, char** argv) {
     endOnOutOfMemory();  // a line longer than memory allows ends the run with a message
     Messages messages(system);
     std::string environmentRoot;
-    const bool environmentHasRoot = environmentValue(dataRootVariable, environmentRoot);
+    const bool environmentHasRoot = system.environmentValue(dataRootVariable, environmentRoot);
     const Options options =
-        readOptions(programArguments(argc, argv), environmentHasRoot ? &environmentRoot : nullptr, builtInDataRoot);
+        readOptions(system.programArguments(argc, argv), environmentHasRoot ? &environmentRoot : nullptr,
+                    builtInDataRoot, system);
     if (const int status = answerWithoutRun(messages, options); status >= 0) return status;
 
     // From here on, keys typed ahead wait for the read that takes them. A

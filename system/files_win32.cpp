@@ -77,7 +77,7 @@ Opened System::createNewFile(const SystemPath& path) {
 }
 
 // Links are followed: the output's place is told by its final path before
-// it is opened (export/output_place_win32.cpp).
+// it is opened (output_place_win32.cpp).
 Opened System::openExistingForWriting(const SystemPath& path) {
     FileHandle file;
     const int error = openPath(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING, file);

@@ -130,6 +130,30 @@ public:
     // anywhere. Never on POSIX, where placeOfOutput follows links itself.
     virtual bool isLinkToNothing(const SystemPath& path);
 
+    // The command line and the environment (environment_posix.cpp,
+    // environment_win32.cpp). The arguments after the program's name; on
+    // Windows read from the system's command line by splitCommandLine
+    // (command_line.h).
+    virtual std::vector<std::string> programArguments(int argc, char** argv);
+    // The value of an environment variable; false when it is not set.
+    virtual bool environmentValue(const char* name, std::string& value);
+    // A folder value as the user meant it. On Linux a leading "~" or "~/"
+    // stands for the home folder (HOME, or the password file's when HOME
+    // is unset), also where no shell expands it: after "=", or in a
+    // variable set with quotes. On Windows quotes are never part of a path:
+    // the option's value holds none (programArguments takes every quote of
+    // the command line as quoting, cmd's "...\DATA\" included) and is taken
+    // as it is, and the environment's loses a pair of quotes around it (set
+    // NAME="..." keeps them in the value).
+    virtual std::string folderOfOption(const std::string& value);
+    virtual std::string folderOfEnvironment(const std::string& value);
+    // The folder of 32-bit programs on 64-bit Windows, where their
+    // installers put them: on Windows the ProgramFiles(x86) known folder
+    // (or, failing that, its environment variable), on Linux C:\Program
+    // Files (x86), which a 64-bit Wine prefix holds. Empty when there is
+    // none.
+    virtual std::string programFilesX86();
+
     // Standard input, lent (noFile when the program was started without
     // one), and whether standard input / output is a terminal (a console).
     virtual FileHandle standardInputHandle();
