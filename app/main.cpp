@@ -228,6 +228,7 @@ bool exportTypedFiles(Messages& messages, DialogueInput& input, Exporter& export
 int main(int argc, char** argv) {
     System system;  // the run's one way to the operating system
     system.guardStandardHandles();
+    showFatalMessagesThrough(system);
     endOnOutOfMemory();  // a line longer than memory allows ends the run with a message
     Messages messages(system);
     std::string environmentRoot;

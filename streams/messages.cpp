@@ -16,11 +16,12 @@ std::string problemLine(std::string_view message) {
     return line;
 }
 
-Messages::Messages(System& system) : Messages(false, system.standardOutputIsTerminal()) {}
+Messages::Messages(System& system) : Messages(&system, system.standardOutputIsTerminal()) {}
 
-Messages::Messages(bool capture, bool outputIsTerminal) : capture_(capture), outputIsTerminal_(outputIsTerminal) {}
+Messages::Messages(System* system, bool outputIsTerminal)
+    : system_(system), capture_(system == nullptr), outputIsTerminal_(outputIsTerminal) {}
 
-Messages Messages::capturing() { return Messages(true, false); }
+Messages Messages::capturing() { return Messages(nullptr, false); }
 
 void Messages::say(std::string_view text) {
     if (capture_) {
@@ -40,7 +41,7 @@ void Messages::show(const apstring& name) {
         out_ += shown;
         return;
     }
-    showText(stdout, shown.data(), shown.size());
+    system_->showText(stdout, shown.data(), shown.size());
     noteOutputError();
 }
 
@@ -66,7 +67,7 @@ void Messages::problemLines(const std::string& lines) {
     }
     std::fflush(stdout);
     noteOutputError();
-    showText(stderr, lines.data(), lines.size());
+    system_->showText(stderr, lines.data(), lines.size());
     std::fflush(stderr);
 }
 

@@ -21,8 +21,8 @@ class System;
 
 class Messages {
 public:
-    // On the process's standard output and standard error, of which system
-    // tells whether the output is a terminal.
+    // On the process's standard output and standard error, through system
+    // (which shows the text and tells whether the output is a terminal).
     explicit Messages(System& system);
     // Into strings, read back through out() and err().
     static Messages capturing();
@@ -59,10 +59,11 @@ public:
     const std::string& err() const { return err_; }
 
 private:
-    Messages(bool capture, bool outputIsTerminal);
+    Messages(System* system, bool outputIsTerminal);
     // Keeps the reason of the first write to standard output that failed.
     void noteOutputError();
 
+    System* system_;  // shows the text; none when capturing
     bool capture_;
     bool outputIsTerminal_;
     int outputError_ = 0;

@@ -6,7 +6,7 @@
 #include <shlobj.h>
 
 #include "system/command_line.h"
-#include "text/encoding_win32.h"
+#include "system/encoding_win32.h"
 
 // The command line and the environment as the system holds them, in UTF-16,
 // made UTF-8 like every other name: the C runtime's argv and getenv would

@@ -7,7 +7,7 @@
 #include <windows.h>
 
 #include "system/console_win32.h"
-#include "text/encoding_win32.h"
+#include "system/encoding_win32.h"
 
 namespace {
 

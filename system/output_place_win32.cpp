@@ -5,7 +5,7 @@
 
 #include "text/apstring.h"
 #include "system/system.h"
-#include "text/encoding_win32.h"
+#include "system/encoding_win32.h"
 
 namespace {
 

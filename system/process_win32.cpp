@@ -11,7 +11,7 @@
 #include "system/command_line.h"
 #include "text/apstring.h"
 #include "system/system.h"
-#include "text/encoding_win32.h"
+#include "system/encoding_win32.h"
 #include "system/signal_targets.h"
 #include "system/terminal.h"
 #include "system/test_hold.h"

@@ -7,15 +7,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "system/files.h"
 #include "system/output_place.h"
 #include "system/process.h"
+#include "text/encoding.h"
 
 class Terminal;
 class System;
+class apstring;
 
 // A file opened through a System, and the one owner of it: it is closed
 // once, through that same System (so that a System standing in for the
@@ -57,10 +60,8 @@ struct Opened {
 
 class System {
 public:
-    // Runs programs without lending them a terminal.
+    // Runs programs without lending them a terminal, until lendTerminal.
     System() = default;
-    // Lends terminal to every program it runs.
-    explicit System(Terminal& terminal) : terminal_(&terminal) {}
     virtual ~System() = default;
     System(const System&) = delete;
     System& operator=(const System&) = delete;
@@ -153,6 +154,18 @@ public:
     // Files (x86), which a 64-bit Wine prefix holds. Empty when there is
     // none.
     virtual std::string programFilesX86();
+
+    // Text at the platform's edges (encoding_posix.cpp, encoding_win32.cpp).
+    // Whether the encoding of a list without a byte-order mark is told from
+    // its lines (on Windows: UTF-8 or the ANSI code page). On POSIX it is
+    // not: names are the file system's bytes as they stand.
+    virtual bool guessesUnmarkedListEncoding();
+    // A line of a list in the given encoding, made UTF-8 in place. Nothing
+    // to do on POSIX.
+    virtual void listTextToUtf8(apstring& text, ListEncoding encoding);
+    // Writes UTF-8 text to standard output or standard error so that it
+    // shows as the characters it holds (see the platforms' notes).
+    virtual void showText(std::FILE* stream, const char* text, std::size_t size);
 
     // Standard input, lent (noFile when the program was started without
     // one), and whether standard input / output is a terminal (a console).

@@ -18,7 +18,7 @@
 #include "system/system.h"
 #include "system/terminal.h"
 #include "text/apstring.h"
-#include "text/encoding_win32.h"
+#include "system/encoding_win32.h"
 
 namespace {
 
