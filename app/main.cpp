@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <string>
 
-#include "app/arguments.h"
 #include "app/built_in_data_root.h"
 #include "app/console/dialogue_input.h"
 #include "app/console/key.h"
@@ -225,25 +224,28 @@ bool exportTypedFiles(Messages& messages, DialogueInput& input, Exporter& export
 }  // namespace
 
 int main(int argc, char** argv) {
-    guardStandardHandles();
+    System system;  // the run's one way to the operating system
+    system.guardStandardHandles();
+    showFatalMessagesThrough(system);
     endOnOutOfMemory();  // a line longer than memory allows ends the run with a message
-    Messages messages;
+    Messages messages(system);
     std::string environmentRoot;
-    const bool environmentHasRoot = environmentValue(dataRootVariable, environmentRoot);
+    const bool environmentHasRoot = system.environmentValue(dataRootVariable, environmentRoot);
     const Options options =
-        readOptions(programArguments(argc, argv), environmentHasRoot ? &environmentRoot : nullptr, builtInDataRoot);
+        readOptions(system.programArguments(argc, argv), environmentHasRoot ? &environmentRoot : nullptr,
+                    builtInDataRoot, system);
     if (const int status = answerWithoutRun(messages, options); status >= 0) return status;
 
     // From here on, keys typed ahead wait for the read that takes them. A
     // batch run reads no key and leaves the terminal or console alone.
     Terminal terminal;
-    Keyboard keyboard(terminal);
+    Keyboard keyboard(terminal, system);
     DialogueInput input(keyboard, messages);
     if (!options.batch) keyboard.open();
     waitAtEveryFatalEnd(messages, input, options.batch);
     // Lends the terminal to the converter; a batch run lends nothing, and the
     // converter finds the terminal as the user left it.
-    System system = options.batch ? System() : System(terminal);
+    if (!options.batch) system.lendTerminal(terminal);
     PathMap paths(system);  // the system's form of the game's paths, for the whole run
     const DataRoot root = findDataRoot(options, paths, system);
     printBanner(messages, root.shown);

@@ -98,6 +98,8 @@ public:
     int status(FileStatus& status) const;
     // The bytes read from the file so far: where its next read starts.
     std::uint64_t bytesRead() const { return readIn_; }
+    // The System the stream reads through.
+    System& system() const { return *system_; }
     // Where the text of a line ends, given the line feed that ends it in a
     // run: before the CR of a CR LF pair.
     static const char* textEnd(const char* lineStart, const char* lineFeed) {
