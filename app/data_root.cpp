@@ -4,7 +4,6 @@
 #include <string_view>
 #include <utility>
 
-#include "app/arguments.h"
 #include "app/options.h"
 #include "system/files.h"
 #include "system/path_map.h"
@@ -28,9 +27,9 @@ LookedFor lookForFolder(const apstring& folder, PathMap& paths, System& system) 
 
 // The built-in folder below Program Files (x86) instead of Program Files;
 // empty when it is not below Program Files, or there is no such folder.
-apstring belowProgramFilesX86(const apstring& builtIn) {
+apstring belowProgramFilesX86(const apstring& builtIn, System& system) {
     const std::string_view folder = builtIn.view();
-    std::string twin = programFilesX86();
+    std::string twin = system.programFilesX86();
     if (twin.empty() || !folder.starts_with(programFilesPrefix)) return {};
     if (twin.back() != '\\') twin += '\\';
     twin += folder.substr(std::string_view(programFilesPrefix).size());
@@ -54,7 +53,7 @@ DataRoot findDataRoot(const Options& options, PathMap& paths, System& system) {
     if (!root.absentWinePrefix.empty()) root.winePrefixWithoutDrives = system.checkFolder(root.absentWinePrefix) == 0;
     if (!root.absentWinePrefix.empty() || !options.dataRootBuiltIn) return root;
 
-    const apstring twin = belowProgramFilesX86(options.dataRoot);
+    const apstring twin = belowProgramFilesX86(options.dataRoot, system);
     if (twin.length() == 0) return root;
     LookedFor twinFound = lookForFolder(twin, paths, system);
     if (twinFound.error != 0) {

@@ -8,6 +8,12 @@
 
 class DialogueInput;
 class Messages;
+class System;
+
+// From here on, the message of a fatal end for a bad index
+// (text/apstring.h: fatalIndex) is shown through system, which must live
+// until the program ends.
+void showFatalMessagesThrough(System& system);
 
 // "Press any key to exit." and the wait for any key, when the run is no
 // batch run and has a keyboard; nothing otherwise.

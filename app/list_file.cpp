@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "system/files.h"
+#include "system/system.h"
 #include "text/text_mode.h"
 
 namespace {
@@ -90,6 +91,8 @@ LineCutter::Cut LineCutter::finish(apstring& line) {
     return line.length() > 0 ? Cut::line : Cut::end;
 }
 
+ListReader::ListReader(TextStream& list) : ListReader(list, list.system().guessesUnmarkedListEncoding()) {}
+
 ListReader::ListReader(TextStream& list, bool guessesUnmarked) : list_(list), decoder_(false) {
     // The text-mode end at 0x1A is the cutter's, after decoding.
     list_.keepEndOfTextBytes();
@@ -166,7 +169,7 @@ ListReader::Line ListReader::next(apstring& line) {
     ++number_;
     if (mark_ != ByteOrderMark::none || decodesUtf16_) return isValidUtf8(line) ? Line::listed : Line::notInEncoding;
     if (encodingTold_ && encoding_ != ListEncoding::codePage && !isValidUtf8(line)) return Line::notInToldEncoding;
-    listTextToUtf8(line, encoding_);
+    list_.system().listTextToUtf8(line, encoding_);
     return Line::listed;
 }
 

@@ -41,7 +41,7 @@ private:
 // list is bytes as they stand where the system takes names as bytes
 // (POSIX); where its encoding is guessed (Windows), it is UTF-8 when every
 // line up to the first empty one is, else the system's code page (see
-// listTextToUtf8), told before the first line is handed out: a regular
+// System::listTextToUtf8), told before the first line is handed out: a regular
 // file is read ahead for that without taking anything from the stream,
 // any other list (a pipe) has those lines read and held first. Every
 // other list hands each line out as soon as it is read, so that a list
@@ -51,7 +51,9 @@ class ListReader {
 public:
     enum class Line { listed, notInEncoding, notInToldEncoding, end };
 
-    explicit ListReader(TextStream& list, bool guessesUnmarked = guessesUnmarkedListEncoding());
+    // Guesses the encoding of an unmarked list where the list's System does.
+    explicit ListReader(TextStream& list);
+    ListReader(TextStream& list, bool guessesUnmarked);
 
     // The next line in line, as UTF-8: `listed`; or a line that is not
     // valid in the encoding its mark names: `notInEncoding`; or, in a list

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <string>
 
-#include "app/arguments.h"
 #include "app/built_in_data_root.h"
 #include "app/console/dialogue_input.h"
 #include "app/console/key.h"
@@ -223,17 +222,16 @@ bool exportTypedFiles(Messages& messages, DialogueInput& input, Exporter& export
 
 // The run proper: the list, then the dialogue, or the list alone in a
 // batch run. The status to end with, standard output not yet checked.
-int runExports(Messages& messages, const Options& options) {
+int runExports(System& system, Terminal& terminal, Messages& messages, const Options& options) {
     // From here on, keys typed ahead wait for the read that takes them. A
     // batch run reads no key and leaves the terminal or console alone.
-    Terminal terminal;
-    Keyboard keyboard(terminal);
+    Keyboard keyboard(terminal, system);
     DialogueInput input(keyboard, messages);
     if (!options.batch) keyboard.open();
     const WaitAtEveryFatalEnd waitAtFatalEnd(messages, input, options.batch);
     // Lends the terminal to the converter; a batch run lends nothing, and the
     // converter finds the terminal as the user left it.
-    System system = options.batch ? System() : System(terminal);
+    if (!options.batch) system.lendTerminal(terminal);
     PathMap paths(system);  // the system's form of the game's paths, for the whole run
     const DataRoot root = findDataRoot(options, paths, system);
     printBanner(messages, root.shown);
@@ -271,15 +269,21 @@ int runExports(Messages& messages, const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    guardStandardHandles();
+    System system;  // the run's one way to the operating system
+    system.guardStandardHandles();
+    showFatalMessagesThrough(system);
     endOnOutOfMemory();  // a line longer than memory allows ends the run with a message
-    Messages messages;
+    Messages messages(system);
     std::string environmentRoot;
-    const bool environmentHasRoot = environmentValue(dataRootVariable, environmentRoot);
+    const bool environmentHasRoot = system.environmentValue(dataRootVariable, environmentRoot);
     const Options options =
-        readOptions(programArguments(argc, argv), environmentHasRoot ? &environmentRoot : nullptr, builtInDataRoot);
-    const int status =
-        options.action == Options::Action::run ? runExports(messages, options) : answerWithoutRun(messages, options);
+        readOptions(system.programArguments(argc, argv), environmentHasRoot ? &environmentRoot : nullptr,
+                    builtInDataRoot, system);
+    // Opened only when first needed, and put back when main ends, after
+    // the last output: help, the version and a batch run never open it.
+    Terminal terminal;
+    const int status = options.action == Options::Action::run ? runExports(system, terminal, messages, options)
+                                                              : answerWithoutRun(messages, options);
     // Standard output is checked once, on every way out: what it could not
     // take is said, and a run that would end with 0 ends with 2.
     const bool outputArrived = messages.outputArrived();

@@ -3,8 +3,9 @@
 #include <string_view>
 #include <utility>
 
-#include "app/arguments.h"
+#include "app/usage.h"
 #include "system/process.h"
+#include "system/system.h"
 
 Options& Options::withHint(std::string line) {
     hint = std::move(line);
@@ -52,7 +53,7 @@ apstring withSeparator(const std::string& folder) {
 }
 
 Options readOptions(const std::vector<std::string>& arguments, const std::string* environmentRoot,
-                    const char* builtInRoot) {
+                    const char* builtInRoot, System& system) {
     const std::string* optionRoot = nullptr;
     const std::string prefix = std::string(dataRootOption) + "=";
     std::string given;
@@ -88,7 +89,7 @@ Options readOptions(const std::vector<std::string>& arguments, const std::string
         } else {
             return unknownArgument(arguments, i, rootBefore, rootValue);
         }
-        given = folderOfOption(rootValue);
+        given = system.folderOfOption(rootValue);
         afterRoot = true;
         if (given.empty()) return usageError(std::string(dataRootOption) + " is empty");
         optionRoot = &given;  // a later one replaces an earlier one
@@ -99,7 +100,7 @@ Options readOptions(const std::vector<std::string>& arguments, const std::string
     if (optionRoot != nullptr) {
         options.dataRoot = withSeparator(*optionRoot);
     } else if (environmentRoot != nullptr) {
-        const std::string folder = folderOfEnvironment(*environmentRoot);
+        const std::string folder = system.folderOfEnvironment(*environmentRoot);
         if (folder.empty()) return usageError(std::string(dataRootVariable) + " is empty");
         options.dataRoot = withSeparator(folder);
     } else {

@@ -8,6 +8,8 @@
 
 #include "text/apstring.h"
 
+class System;
+
 struct Options {
     enum class Action { run, help, version, usageError };
     Action action = Action::run;
@@ -24,14 +26,14 @@ struct Options {
 // The option --data-root DIR (or --data-root=DIR; the last one given)
 // wins over the environment's value (nullptr when it is not set), which
 // wins over the built-in one; each value as folderOfOption and
-// folderOfEnvironment take it. --batch asks for a batch run. --help, -h
+// folderOfEnvironment of system take it. --batch asks for a batch run. --help, -h
 // (and the platform's own switch) and --version end the reading at once,
 // the first one wins; "--" ends the options, and must be the last
 // argument; anything else is a usage error. An unknown argument right
 // after a --data-root value has a hint: to quote the folder, shown as the
 // value and the words after it up to the next option.
 Options readOptions(const std::vector<std::string>& arguments, const std::string* environmentRoot,
-                    const char* builtInRoot);
+                    const char* builtInRoot, System& system);
 
 // A folder as given, ending in a separator: it gets a backslash, or a
 // slash when it holds slashes and no backslash.

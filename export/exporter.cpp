@@ -8,7 +8,7 @@
 
 #include "export/binary_ini.h"
 #include "export/nickname_scan.h"
-#include "export/output_place.h"
+#include "system/output_place.h"
 #include "export/problems.h"
 #include "streams/messages.h"
 #include "system/path_map.h"

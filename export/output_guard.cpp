@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "export/binary_ini.h"
-#include "export/output_place.h"
+#include "system/output_place.h"
 #include "streams/textstream.h"
 #include "system/system.h"
 
@@ -14,8 +14,8 @@ namespace {
 constexpr char outsideRefusal[] = "it is outside the current folder";
 constexpr char notRegularRefusal[] = "it is not a regular file";
 
-const char* refusalOfPlace(const SystemPath& outputPath) {
-    switch (placeOfOutput(outputPath)) {
+const char* refusalOfPlace(System& system, const SystemPath& outputPath) {
+    switch (system.placeOfOutput(outputPath)) {
     case OutputPlace::outside: return outsideRefusal;
     case OutputPlace::device: return "it names a device";
     case OutputPlace::notRegular: return notRegularRefusal;
@@ -43,7 +43,8 @@ bool pathIs(System& system, const SystemPath& path, const FileId& id) {
 // taken once.
 ProtectedFiles::ProtectedFiles(System& system) : system_(system) {
     FileId standardInput;
-    if (standardInputHandle() != noFile && system_.identityOf(standardInputHandle(), standardInput) == 0)
+    const FileHandle input = system_.standardInputHandle();
+    if (input != noFile && system_.identityOf(input, standardInput) == 0)
         opened_.push_back(standardInput);
 }
 
@@ -70,7 +71,7 @@ OutputGuard::OutputGuard(const ProtectedFiles& protectedFiles, System& system)
 // by its name may lead where no export writes.
 const char* OutputGuard::refusalBeforeOpening(const SystemPath& outputPath) const {
     if (openTellsPlace(outputPath)) return nullptr;
-    return refusalOfPlace(outputPath);
+    return refusalOfPlace(system_, outputPath);
 }
 
 // The output is opened before anything of the input is known, whether or
@@ -116,8 +117,8 @@ OutputOpening OutputGuard::openingOfExisting(OwnedFile output, const SystemPath&
 // placed and checked where its name leads, and created by that name.
 OutputOpening OutputGuard::openingByName(const SystemPath& outputPath, const SystemPath& inputPath,
                                          const TextStream& input) const {
-    const char* refusal = openTellsPlace(outputPath) ? refusalOfPlace(outputPath) : nullptr;
-    if (refusal == nullptr && isLinkToNothing(outputPath)) refusal = outsideRefusal;
+    const char* refusal = openTellsPlace(outputPath) ? refusalOfPlace(system_, outputPath) : nullptr;
+    if (refusal == nullptr && system_.isLinkToNothing(outputPath)) refusal = outsideRefusal;
     if (refusal == nullptr && outputIsRead(outputPath, inputPath, input)) refusal = readRefusal;
     if (refusal == nullptr) return {};
     return {OutputOpening::Way::refused, {}, {}, refusal};

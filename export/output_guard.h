@@ -6,11 +6,10 @@
 // opened; its open, as it is, made new, by its name, or refused, with the
 // reason its problem line gives; links, told by the identity of what they
 // lead to; whether an output opened as it is is the converter's text; and
-// the check after converting. The files it looks at it looks at through
-// the System seam, but for its platform part (output_place.h, with
-// output_place_posix.cpp and output_place_win32.cpp): where an output lies
-// by its name, links the system hides, device names, and which names are
-// told apart without looking.
+// the check after converting. Everything it looks at it looks at through
+// the System seam, where an output lies and links the system hides too;
+// device names and which names are told apart without looking are rules of
+// names alone (system/output_place.h).
 
 #include <vector>
 

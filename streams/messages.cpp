@@ -7,7 +7,7 @@
 #include "text/apstring.h"
 #include "text/encoding.h"
 #include "text/escaped.h"
-#include "system/files.h"
+#include "system/system.h"
 
 std::string problemLine(std::string_view message) {
     std::string line = "brannoway: ";
@@ -16,12 +16,12 @@ std::string problemLine(std::string_view message) {
     return line;
 }
 
-Messages::Messages() : Messages(false) {}
+Messages::Messages(System& system) : Messages(&system, system.standardOutputIsTerminal()) {}
 
-Messages::Messages(bool capture)
-    : capture_(capture), outputIsTerminal_(!capture && standardOutputIsTerminal()) {}
+Messages::Messages(System* system, bool outputIsTerminal)
+    : system_(system), capture_(system == nullptr), outputIsTerminal_(outputIsTerminal) {}
 
-Messages Messages::capturing() { return Messages(true); }
+Messages Messages::capturing() { return Messages(nullptr, false); }
 
 void Messages::say(std::string_view text) {
     if (capture_) {
@@ -41,7 +41,7 @@ void Messages::show(const apstring& name) {
         out_ += shown;
         return;
     }
-    showText(stdout, shown.data(), shown.size());
+    system_->showText(stdout, shown.data(), shown.size());
     noteOutputError();
 }
 
@@ -67,7 +67,7 @@ void Messages::problemLines(const std::string& lines) {
     }
     std::fflush(stdout);
     noteOutputError();
-    showText(stderr, lines.data(), lines.size());
+    system_->showText(stderr, lines.data(), lines.size());
     std::fflush(stderr);
 }
 

@@ -17,10 +17,13 @@ class apstring;
 // terminal.
 std::string problemLine(std::string_view message);
 
+class System;
+
 class Messages {
 public:
-    // On the process's standard output and standard error.
-    Messages();
+    // On the process's standard output and standard error, through system
+    // (which shows the text and tells whether the output is a terminal).
+    explicit Messages(System& system);
     // Into strings, read back through out() and err().
     static Messages capturing();
 
@@ -56,10 +59,11 @@ public:
     const std::string& err() const { return err_; }
 
 private:
-    explicit Messages(bool capture);
+    Messages(System* system, bool outputIsTerminal);
     // Keeps the reason of the first write to standard output that failed.
     void noteOutputError();
 
+    System* system_;  // shows the text; none when capturing
     bool capture_;
     bool outputIsTerminal_;
     int outputError_ = 0;

@@ -97,6 +97,8 @@ public:
     int status(FileStatus& status) const;
     // The bytes read from the file so far: where its next read starts.
     std::uint64_t bytesRead() const { return readIn_; }
+    // The System the stream reads through.
+    System& system() const { return *system_; }
 
 private:
     // Reads the next block; false when none comes: failed is then set, and

@@ -1,4 +1,4 @@
-#include "system/files.h"
+#include "system/system.h"
 
 #include <cerrno>
 #include <climits>
@@ -21,7 +21,7 @@ int refusal(const SystemPath& path) { return path.holdsNul() ? EINVAL : 0; }
 
 }  // namespace
 
-int checkFolder(const SystemPath& path) {
+int System::checkFolder(const SystemPath& path) {
     if (const int error = refusal(path)) return error;
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) return errno;
@@ -48,30 +48,40 @@ int openPath(const SystemPath& path, int flags, FileHandle& file) {
 
 }  // namespace
 
-int openForReading(const SystemPath& path, FileHandle& file) { return openPath(path, O_RDONLY, file); }
-
-int createForWriting(const SystemPath& path, FileHandle& file) {
-    return openPath(path, O_WRONLY | O_CREAT | O_TRUNC, file);
+Opened System::openForReading(const SystemPath& path) {
+    FileHandle file;
+    const int error = openPath(path, O_RDONLY, file);
+    return opened(error, file);
 }
 
-int createNewFile(const SystemPath& path, FileHandle& file) {
-    return openPath(path, O_WRONLY | O_CREAT | O_EXCL, file);
+Opened System::createForWriting(const SystemPath& path) {
+    FileHandle file;
+    const int error = openPath(path, O_WRONLY | O_CREAT | O_TRUNC, file);
+    return opened(error, file);
+}
+
+Opened System::createNewFile(const SystemPath& path) {
+    FileHandle file;
+    const int error = openPath(path, O_WRONLY | O_CREAT | O_EXCL, file);
+    return opened(error, file);
 }
 
 // O_NONBLOCK only matters at the open: a FIFO without a reader fails
 // (ENXIO) instead of holding the run; regular files ignore the flag.
-int openExistingForWriting(const SystemPath& path, FileHandle& file) {
-    return openPath(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, file);
+Opened System::openExistingForWriting(const SystemPath& path) {
+    FileHandle file;
+    const int error = openPath(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, file);
+    return opened(error, file);
 }
 
-int emptyFile(FileHandle file) {
+int System::emptyFile(FileHandle file) {
     int result;
     do result = ::ftruncate(static_cast<int>(file), 0);
     while (result != 0 && interruptedCall());
     return result == 0 ? 0 : errno;
 }
 
-std::ptrdiff_t readFile(FileHandle file, char* buffer, std::size_t size, int& error) {
+std::ptrdiff_t System::readFile(FileHandle file, char* buffer, std::size_t size, int& error) {
     const int fd = static_cast<int>(file);
     actOnSignals();  // once a block: a long scan ends or stops when asked
     for (;;) {
@@ -90,7 +100,7 @@ std::ptrdiff_t readFile(FileHandle file, char* buffer, std::size_t size, int& er
     }
 }
 
-std::ptrdiff_t readFileAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t size, int& error) {
+std::ptrdiff_t System::readFileAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t size, int& error) {
     for (;;) {
         const ssize_t got = ::pread(static_cast<int>(file), buffer, size, static_cast<off_t>(offset));
         if (got >= 0) return got;
@@ -101,7 +111,7 @@ std::ptrdiff_t readFileAt(FileHandle file, std::uint64_t offset, char* buffer, s
     }
 }
 
-int writeFile(FileHandle file, const char* bytes, std::size_t size) {
+int System::writeFile(FileHandle file, const char* bytes, std::size_t size) {
     while (size > 0) {
         const ssize_t put = ::write(static_cast<int>(file), bytes, size);
         if (put < 0) {
@@ -114,14 +124,14 @@ int writeFile(FileHandle file, const char* bytes, std::size_t size) {
     return 0;
 }
 
-int closeFile(FileHandle file) { return ::close(static_cast<int>(file)) == 0 ? 0 : errno; }
+int System::closeFile(FileHandle file) { return ::close(static_cast<int>(file)) == 0 ? 0 : errno; }
 
-int removeFile(const SystemPath& path) {
+int System::removeFile(const SystemPath& path) {
     if (const int error = refusal(path)) return error;
     return ::unlink(path.c_str()) == 0 ? 0 : errno;
 }
 
-int readFolder(const SystemPath& folder, std::vector<std::string>& names) {
+int System::readFolder(const SystemPath& folder, std::vector<std::string>& names) {
     if (const int error = refusal(folder)) return error;
     DIR* entries = ::opendir(folder.c_str());
     if (entries == nullptr) return errno;
@@ -133,12 +143,12 @@ int readFolder(const SystemPath& folder, std::vector<std::string>& names) {
     return 0;
 }
 
-bool pathExists(const SystemPath& path) {
+bool System::pathExists(const SystemPath& path) {
     struct stat status {};
     return refusal(path) == 0 && ::lstat(path.c_str(), &status) == 0;
 }
 
-int folderStampOf(const SystemPath& folder, FolderStamp& stamp) {
+int System::folderStampOf(const SystemPath& folder, FolderStamp& stamp) {
     if (const int error = refusal(folder)) return error;
     struct stat status {};
     if (::stat(folder.c_str(), &status) != 0) return errno;
@@ -150,10 +160,10 @@ int folderStampOf(const SystemPath& folder, FolderStamp& stamp) {
     return 0;
 }
 
-FileHandle standardInputHandle() { return STDIN_FILENO; }
+FileHandle System::standardInputHandle() { return STDIN_FILENO; }
 
-bool standardInputIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
-bool standardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+bool System::standardInputIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
+bool System::standardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
 namespace {
 
@@ -163,7 +173,7 @@ FileId identityFrom(const struct stat& status) {
 
 }  // namespace
 
-int statusOf(FileHandle file, FileStatus& fileStatus) {
+int System::statusOf(FileHandle file, FileStatus& fileStatus) {
     struct stat status {};
     if (::fstat(static_cast<int>(file), &status) != 0) return errno;
     fileStatus.id = identityFrom(status);
@@ -173,12 +183,12 @@ int statusOf(FileHandle file, FileStatus& fileStatus) {
     return 0;
 }
 
-bool mayBeLink(const SystemPath& path) {
+bool System::mayBeLink(const SystemPath& path) {
     struct stat status {};
     return refusal(path) != 0 || ::lstat(path.c_str(), &status) != 0 || S_ISLNK(status.st_mode);
 }
 
-int identityOfPath(const SystemPath& path, FileId& id) {
+int System::identityOfPath(const SystemPath& path, FileId& id) {
     if (const int error = refusal(path)) return error;
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) return errno;
@@ -186,7 +196,7 @@ int identityOfPath(const SystemPath& path, FileId& id) {
     return 0;
 }
 
-int checkPathLength(const SystemPath& path) {
+int System::checkPathLength(const SystemPath& path) {
     if (const int error = refusal(path)) return error;
     const std::string& mapped = path.bytes();
     if (mapped.size() >= PATH_MAX) return ENAMETOOLONG;
@@ -199,7 +209,7 @@ int checkPathLength(const SystemPath& path) {
     return 0;
 }
 
-void guardStandardHandles() {
+void System::guardStandardHandles() {
     for (int fd = 0; fd <= 2; ++fd) {
         if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
         ::open("/dev/null", O_RDWR);  // takes the lowest free descriptor: fd

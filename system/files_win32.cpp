@@ -1,4 +1,4 @@
-#include "system/files.h"
+#include "system/system.h"
 
 #include <algorithm>
 #include <iterator>
@@ -7,7 +7,7 @@
 #include <windows.h>
 
 #include "system/console_win32.h"
-#include "text/encoding_win32.h"
+#include "system/encoding_win32.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ int widePath(const SystemPath& path, std::wstring& wide) {
 
 }  // namespace
 
-int checkFolder(const SystemPath& path) {
+int System::checkFolder(const SystemPath& path) {
     std::wstring wide;
     if (const int error = widePath(path, wide)) return error;
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());
@@ -57,28 +57,36 @@ int openPath(const SystemPath& path, DWORD access, DWORD share, DWORD dispositio
 
 }  // namespace
 
-int openForReading(const SystemPath& path, FileHandle& file) {
-    return openPath(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    OPEN_EXISTING, file);
+Opened System::openForReading(const SystemPath& path) {
+    FileHandle file;
+    const int error =
+        openPath(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING, file);
+    return opened(error, file);
 }
 
-int createForWriting(const SystemPath& path, FileHandle& file) {
-    return openPath(path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS, file);
+Opened System::createForWriting(const SystemPath& path) {
+    FileHandle file;
+    const int error = openPath(path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS, file);
+    return opened(error, file);
 }
 
-int createNewFile(const SystemPath& path, FileHandle& file) {
-    return openPath(path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW, file);
+Opened System::createNewFile(const SystemPath& path) {
+    FileHandle file;
+    const int error = openPath(path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW, file);
+    return opened(error, file);
 }
 
 // Links are followed: the output's place is told by its final path before
-// it is opened (export/output_place_win32.cpp).
-int openExistingForWriting(const SystemPath& path, FileHandle& file) {
-    return openPath(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING, file);
+// it is opened (output_place_win32.cpp).
+Opened System::openExistingForWriting(const SystemPath& path) {
+    FileHandle file;
+    const int error = openPath(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING, file);
+    return opened(error, file);
 }
 
 // An empty file's end set where it is need not change its time: the time
 // is set too.
-int emptyFile(FileHandle file) {
+int System::emptyFile(FileHandle file) {
     const LARGE_INTEGER start{};
     FILETIME now;
     ::GetSystemTimeAsFileTime(&now);
@@ -88,7 +96,7 @@ int emptyFile(FileHandle file) {
     return 0;
 }
 
-std::ptrdiff_t readFile(FileHandle file, char* buffer, std::size_t size, int& error) {
+std::ptrdiff_t System::readFile(FileHandle file, char* buffer, std::size_t size, int& error) {
     DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
     // Typed lines are read by the keyboard (app/console), as characters.
     if (::GetFileType(handleOf(file)) == FILE_TYPE_CHAR) want = std::min(want, static_cast<DWORD>(consoleReadLimit));
@@ -103,7 +111,7 @@ std::ptrdiff_t readFile(FileHandle file, char* buffer, std::size_t size, int& er
 
 // A read at an offset moves the position of a handle opened for ordinary
 // reads: it is put back.
-std::ptrdiff_t readFileAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t size, int& error) {
+std::ptrdiff_t System::readFileAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t size, int& error) {
     const HANDLE handle = handleOf(file);
     LARGE_INTEGER position{};
     if (!::SetFilePointerEx(handle, LARGE_INTEGER{}, &position, FILE_CURRENT)) {
@@ -123,7 +131,7 @@ std::ptrdiff_t readFileAt(FileHandle file, std::uint64_t offset, char* buffer, s
     return -1;
 }
 
-int writeFile(FileHandle file, const char* bytes, std::size_t size) {
+int System::writeFile(FileHandle file, const char* bytes, std::size_t size) {
     while (size > 0) {
         const DWORD part = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
         DWORD put = 0;
@@ -135,32 +143,32 @@ int writeFile(FileHandle file, const char* bytes, std::size_t size) {
     return 0;
 }
 
-int closeFile(FileHandle file) {
+int System::closeFile(FileHandle file) {
     return ::CloseHandle(handleOf(file)) ? 0 : static_cast<int>(::GetLastError());
 }
 
-int removeFile(const SystemPath& path) {
+int System::removeFile(const SystemPath& path) {
     std::wstring wide;
     if (const int error = widePath(path, wide)) return error;
     return ::DeleteFileW(wide.c_str()) ? 0 : static_cast<int>(::GetLastError());
 }
 
-FileHandle standardInputHandle() {
+FileHandle System::standardInputHandle() {
     const HANDLE handle = ::GetStdHandle(STD_INPUT_HANDLE);
     return handle == nullptr || handle == INVALID_HANDLE_VALUE ? noFile : fileOf(handle);
 }
 
-bool standardInputIsTerminal() {
+bool System::standardInputIsTerminal() {
     DWORD mode;
     return ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
 }
 
-bool standardOutputIsTerminal() {
+bool System::standardOutputIsTerminal() {
     DWORD mode;
     return ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
 }
 
-int statusOf(FileHandle file, FileStatus& status) {
+int System::statusOf(FileHandle file, FileStatus& status) {
     BY_HANDLE_FILE_INFORMATION information;
     if (!::GetFileInformationByHandle(handleOf(file), &information)) return static_cast<int>(::GetLastError());
     status.id.volume = information.dwVolumeSerialNumber;
@@ -172,28 +180,28 @@ int statusOf(FileHandle file, FileStatus& status) {
     return 0;
 }
 
-bool mayBeLink(const SystemPath& path) {
+bool System::mayBeLink(const SystemPath& path) {
     std::wstring wide;
     if (widePath(path, wide) != 0) return true;
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());
     return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
-int identityOfPath(const SystemPath& path, FileId& id) {
+int System::identityOfPath(const SystemPath& path, FileId& id) {
     FileHandle file;
     // No access asked: only the file's information is read. The flag lets
     // a folder be opened too.
     if (const int error = openPath(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
                                    file, FILE_FLAG_BACKUP_SEMANTICS))
         return error;
-    const int error = identityOf(file, id);
-    closeFile(file);
+    const int error = System::identityOf(file, id);
+    System::closeFile(file);
     return error;
 }
 
 // The byte calls, and most programs, take no more than MAX_PATH - 1
 // characters; the converter is one of those programs.
-int checkPathLength(const SystemPath& path) {
+int System::checkPathLength(const SystemPath& path) {
     std::wstring wide;
     if (const int error = widePath(path, wide)) return error;
     const DWORD length = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);  // with its NUL
@@ -202,7 +210,7 @@ int checkPathLength(const SystemPath& path) {
 
 // Files opened later never take the place of a missing standard handle on
 // Windows, so there is nothing to guard.
-void guardStandardHandles() {}
+void System::guardStandardHandles() {}
 
 bool isMissingFile(int error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 bool isExistingFile(int error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
@@ -229,7 +237,7 @@ std::string errorClause(int error) {
     return text;
 }
 
-int readFolder(const SystemPath& folder, std::vector<std::string>& names) {
+int System::readFolder(const SystemPath& folder, std::vector<std::string>& names) {
     std::wstring wide;
     if (const int error = widePath(folder, wide)) return error;
     if (!wide.empty() && wide.back() != L'\\' && wide.back() != L'/') wide += L'\\';
@@ -245,13 +253,13 @@ int readFolder(const SystemPath& folder, std::vector<std::string>& names) {
     return 0;
 }
 
-bool pathExists(const SystemPath& path) {
+bool System::pathExists(const SystemPath& path) {
     std::wstring wide;
     return widePath(path, wide) == 0 && ::GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 // A FILETIME counts 100 ns steps from 1601, 11,644,473,600 s before 1970.
-int folderStampOf(const SystemPath& folder, FolderStamp& stamp) {
+int System::folderStampOf(const SystemPath& folder, FolderStamp& stamp) {
     FileHandle file;
     if (const int error = openPath(folder, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
                                    file, FILE_FLAG_BACKUP_SEMANTICS))
@@ -259,7 +267,7 @@ int folderStampOf(const SystemPath& folder, FolderStamp& stamp) {
     BY_HANDLE_FILE_INFORMATION info{};
     const bool got = ::GetFileInformationByHandle(handleOf(file), &info) != 0;
     const int error = got ? 0 : static_cast<int>(::GetLastError());
-    closeFile(file);
+    System::closeFile(file);
     if (!got) return error;
     const auto nanoseconds = [](const FILETIME& time) {
         const std::uint64_t steps = (std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;

@@ -1,12 +1,10 @@
 #pragma once
-// Running another program on the same console, one implementation per
-// platform (process_posix.cpp, process_win32.cpp).
+// Running another program on the same console (System::runProgram), one
+// implementation per platform (process_posix.cpp, process_win32.cpp).
 
 #include <string>
 
 #include "system/system_path.h"
-
-class Terminal;
 
 struct ProgramEnd {
     // notRunFromHere: not found where it is looked for, but a program of
@@ -20,7 +18,7 @@ struct ProgramEnd {
     int code;
 };
 
-// Starts program, looked up the platform's ordinary way, with argument as
+// System::runProgram starts program, looked up the platform's ordinary way, with argument as
 // its one and only argument (a path in the system's form), and
 // waits for it to end. No command interpreter is involved. The program
 // lives and stops with ours: when ours ends while it runs, it ends too, and
@@ -29,7 +27,6 @@ struct ProgramEnd {
 // on; on Linux a stop and a continue of ours stop and continue it as well.
 // The terminal, when given, is lent to it for the time it runs
 // (terminal.h).
-ProgramEnd runProgram(const char* program, const SystemPath& argument, const SystemPath& writes, Terminal* terminal);
 
 // Where runProgram looks for a program named without a folder, in words
 // that follow the program's name in a message ("on PATH").

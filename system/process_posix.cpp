@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "system/caught_signals_posix.h"
-#include "system/files.h"
+#include "system/system.h"
 #include "system/signal_targets.h"
 #include "system/terminal.h"
 #include "text/escaped.h"
@@ -422,7 +422,8 @@ std::string currentFolder() {
     return folder;
 }
 
-ProgramEnd runAndWait(const char* program, const SystemPath& argument, const SystemPath& writes, Terminal* terminal) {
+ProgramEnd runAndWait(const char* program, const SystemPath& argument, const SystemPath& writes, Terminal* terminal,
+                      bool inputIsTerminal) {
     if (argument.holdsNul() || writes.holdsNul()) return {ProgramEnd::How::notStarted, EINVAL};
     // The program runs in its own folder: the argument leads from there to
     // the same file.
@@ -446,7 +447,7 @@ ProgramEnd runAndWait(const char* program, const SystemPath& argument, const Sys
     // A script's answers on standard input are ours, not the converter's:
     // it reads the null device then. At a terminal it shares the console.
     const ChildStart start{program,    argv,           std::getenv("PATH"), here.empty() ? nullptr : here.c_str(),
-                           written.c_str(), ::getpid(), &signals.caught(), &held.mask(), !standardInputIsTerminal(),
+                           written.c_str(), ::getpid(), &signals.caught(), &held.mask(), !inputIsTerminal,
                            errorPipe[1]};
     const pid_t watch = ::fork();
     if (watch == 0) {
@@ -499,8 +500,8 @@ ProgramEnd runAndWait(const char* program, const SystemPath& argument, const Sys
 
 }  // namespace
 
-ProgramEnd runProgram(const char* program, const SystemPath& argument, const SystemPath& writes, Terminal* terminal) {
-    return runAndWait(program, argument, writes, terminal);
+ProgramEnd System::runProgram(const char* program, const SystemPath& argument, const SystemPath& writes) {
+    return runAndWait(program, argument, writes, terminal_, standardInputIsTerminal());
 }
 
 TextRemovedAtEnd::TextRemovedAtEnd(const SystemPath& text) : text_(text.bytes()) {

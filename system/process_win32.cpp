@@ -10,8 +10,8 @@
 
 #include "system/command_line.h"
 #include "text/apstring.h"
-#include "system/files.h"
-#include "text/encoding_win32.h"
+#include "system/system.h"
+#include "system/encoding_win32.h"
 #include "system/signal_targets.h"
 #include "system/terminal.h"
 #include "system/test_points.h"
@@ -79,7 +79,7 @@ struct Folder {
     bool identified = false;
 
     explicit Folder(const std::wstring& folder)
-        : full(fullFolder(folder)), identified(identityOfPath(SystemPath(utf8Of(full)), id) == 0) {}
+        : full(fullFolder(folder)), identified(System().identityOfPath(SystemPath(utf8Of(full)), id) == 0) {}
 
     bool is(const Folder& other) const {
         if (identified && other.identified) return id == other.id;
@@ -308,7 +308,7 @@ private:
 // Removes the converter's text; one that is there but cannot be removed is
 // said on standard error, as ours is about to end.
 void removeText(const SystemPath& text) {
-    const int error = removeFile(text);
+    const int error = System().removeFile(text);  // the platform's own remove, from the control handler too
     if (error == 0 || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
     std::string line = "brannoway: cannot remove the converted text \"";
     appendEscaped(line, text.bytes());
@@ -332,7 +332,7 @@ void removeText(const SystemPath& text) {
 }
 
 ProgramEnd runAndWait(const char* program, const SystemPath& argument, const SystemPath& writes,
-                      Terminal* terminal) {
+                      Terminal* terminal, bool inputIsTerminal) {
     if (argument.holdsNul()) return {ProgramEnd::How::notStarted, ERROR_INVALID_NAME};
     const std::string& path = argument.bytes();
     std::wstring programPath;
@@ -350,7 +350,7 @@ ProgramEnd runAndWait(const char* program, const SystemPath& argument, const Sys
     // A script's answers on standard input are ours, not the converter's:
     // it reads the null device then. At a console it shares the console.
     HANDLE nullInput = INVALID_HANDLE_VALUE;
-    if (!standardInputIsTerminal()) {
+    if (!inputIsTerminal) {
         SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
         nullInput = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
                                   OPEN_EXISTING, 0, nullptr);
@@ -406,10 +406,9 @@ ProgramEnd runAndWait(const char* program, const SystemPath& argument, const Sys
 
 }  // namespace
 
-ProgramEnd runProgram(const char* program, const SystemPath& argument, const SystemPath& writes,
-                      Terminal* terminal) {
-    const TerminalLoan loan(terminal);  // in line mode, and back in our key mode after
-    return runAndWait(program, argument, writes, terminal);
+ProgramEnd System::runProgram(const char* program, const SystemPath& argument, const SystemPath& writes) {
+    const TerminalLoan loan(terminal_);  // in line mode, and back in our key mode after
+    return runAndWait(program, argument, writes, terminal_, standardInputIsTerminal());
 }
 
 const char* programSearchPlaces() { return "beside brannoway.exe, in the system folders or on PATH"; }

@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "export/output_place.h"
+#include "system/output_place.h"
+#include "system/system.h"
 #include "text/apstring.h"
 #include "system/path_map.h"
 #include "system/system.h"
@@ -17,7 +18,8 @@ struct PlaceCase {
 
 template <std::size_t n>
 void expectPlaces(const PlaceCase (&cases)[n]) {
-    const PathMap paths(theSystem());
+    System system;
+    const PathMap paths(system);
     for (const PlaceCase& c : cases)
-        EXPECT_EQ(static_cast<int>(placeOfOutput(paths.map(c.path))), static_cast<int>(c.place)) << c.path;
+        EXPECT_EQ(static_cast<int>(system.placeOfOutput(paths.map(c.path))), static_cast<int>(c.place)) << c.path;
 }

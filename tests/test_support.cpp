@@ -49,17 +49,20 @@ std::string readBytes(const std::filesystem::path& path) {
 }
 
 std::string systemForm(const char* path) {
-    return PathMap(theSystem()).map(path).bytes();
+    System system;
+    return PathMap(system).map(path).bytes();
 }
 
 std::string reasonForMissing(const char* path) {
-    FileHandle file;
-    const int error = openForReading(PathMap(theSystem()).map(path), file);
-    if (error == 0) {
-        closeFile(file);
-        throw std::runtime_error(std::string(path) + " exists");
-    }
-    return errorText(error);
+    System system;
+    const Opened opened = system.openForReading(PathMap(system).map(path));
+    if (opened.error == 0) throw std::runtime_error(std::string(path) + " exists");
+    return errorText(opened.error);
+}
+
+Export runExport(const char* folder, const char* name) {
+    System system;
+    return runExport(folder, name, system);
 }
 
 Export runExport(const char* folder, const char* name, System& system) {

@@ -39,8 +39,9 @@ struct Export {
     std::string err;
 };
 // One export from the data root "data\" below the current folder, through
-// system (by default the real one), with the console captured.
-Export runExport(const char* folder, const char* name, System& system = theSystem());
+// system (or a real one), with the console captured.
+Export runExport(const char* folder, const char* name, System& system);
+Export runExport(const char* folder, const char* name);
 
 // Sets an environment variable for one scope, or removes it (nullptr), and
 // puts back what was there before (test_support_posix.cpp, _win32.cpp).

@@ -10,7 +10,6 @@
 #include <ostream>
 #include <string>
 
-#include "text/encoding.h"
 #include "text/escaped.h"
 
 namespace {
@@ -18,6 +17,7 @@ namespace {
 constexpr std::int64_t maxSize = std::numeric_limits<std::int32_t>::max();
 
 FatalEndWait fatalEndWait = nullptr;
+FatalMessageShow fatalMessageShow = nullptr;
 
 // The end of a run that cannot go on, once its message is on standard
 // error (after what standard output held): the wait for a key at a console,
@@ -94,9 +94,14 @@ void endOnOutOfMemory() {
 void fatalIndex(std::int32_t k, const apstring& value) {
     std::fflush(stdout);
     const std::string message = indexMessage(k, value);
-    showText(stderr, message.data(), message.size());
+    if (fatalMessageShow != nullptr)
+        fatalMessageShow(message);
+    else
+        std::fwrite(message.data(), 1, message.size(), stderr);
     endFatally();
 }
+
+void setFatalMessageShow(FatalMessageShow show) { fatalMessageShow = show; }
 
 void setFatalEndWait(FatalEndWait wait) { fatalEndWait = wait; }
 

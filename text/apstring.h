@@ -89,6 +89,12 @@ std::string indexMessage(std::int32_t k, const apstring& value);
 // status 1.
 [[noreturn]] void fatalIndex(std::int32_t k, const apstring& value);
 
+// How fatalIndex puts its message on standard error: as its bytes unless
+// the program sets a way of its own (the run's System, which shows the
+// characters the value holds on a Windows console: app/fatal_end.h).
+using FatalMessageShow = void (*)(const std::string& message);
+void setFatalMessageShow(FatalMessageShow show);
+
 // From here on an allocation that fails anywhere in the process ends it
 // the way a string too long does: a message on standard error, standard
 // output flushed, exit status 1 (and the terminal put back at exit).

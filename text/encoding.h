@@ -1,8 +1,8 @@
 #pragma once
 // The program holds all text as UTF-8: names typed or listed, paths, and
-// messages. Each platform turns it into its own form at the edges (on
-// Windows, the wide file and console calls); on POSIX the bytes pass
-// unchanged.
+// messages. Each platform turns it into its own form at the edges, in
+// System (on Windows, the wide file and console calls and the code pages);
+// on POSIX the bytes pass unchanged.
 
 #include <cstddef>
 #include <cstdio>
@@ -53,18 +53,5 @@ private:
 
 // How a list file is written: plain ASCII, UTF-8 with something beyond
 // ASCII, or neither, which is taken for the system's own code page (the
-// ANSI code page on Windows).
+// ANSI code page on Windows; System::listTextToUtf8 makes it UTF-8).
 enum class ListEncoding { ascii, utf8, codePage };
-
-// Whether the encoding of a list without a byte-order mark is told from
-// its lines (on Windows: UTF-8 or the ANSI code page). On POSIX it is not:
-// names are the file system's bytes as they stand.
-bool guessesUnmarkedListEncoding();
-
-// A line of a list in the given encoding, made UTF-8 in place. Nothing to
-// do on POSIX.
-void listTextToUtf8(apstring& text, ListEncoding encoding);
-
-// Writes UTF-8 text to standard output or standard error so that it shows
-// as the characters it holds (see the platforms' notes).
-void showText(std::FILE* stream, const char* text, std::size_t size);

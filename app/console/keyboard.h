@@ -12,12 +12,14 @@
 #include "streams/textstream.h"
 
 class apstring;
+class System;
 class Terminal;
 struct LineEdit;
 
 class Keyboard {
 public:
-    explicit Keyboard(Terminal& terminal);
+    // Standard input is read through system.
+    Keyboard(Terminal& terminal, System& system);
     ~Keyboard();
     Keyboard(const Keyboard&) = delete;
     Keyboard& operator=(const Keyboard&) = delete;

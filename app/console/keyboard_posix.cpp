@@ -86,8 +86,8 @@ struct Keyboard::AtTerminal {
     bool linesEnded = false;
 };
 
-Keyboard::Keyboard(Terminal& terminal)
-    : terminal_(terminal), standardInput_(LentFile{standardInputHandle()}, theSystem()),
+Keyboard::Keyboard(Terminal& terminal, System& system)
+    : terminal_(terminal), standardInput_(LentFile{system.standardInputHandle()}, system),
       atTerminal_(std::make_unique<AtTerminal>()) {}
 
 Keyboard::~Keyboard() = default;

@@ -18,7 +18,7 @@
 #include "system/system.h"
 #include "system/terminal.h"
 #include "text/apstring.h"
-#include "text/encoding_win32.h"
+#include "system/encoding_win32.h"
 
 namespace {
 
@@ -111,11 +111,11 @@ private:
 // The lines typed at the console, from standard input when it is the console.
 struct Keyboard::AtTerminal {
     ConsoleCharacters characters;
-    TextStream lines{LentFile{standardInputHandle()}, characters};
+    TextStream lines{LentFile{characters.standardInputHandle()}, characters};
 };
 
-Keyboard::Keyboard(Terminal& terminal)
-    : terminal_(terminal), standardInput_(LentFile{standardInputHandle()}, theSystem()),
+Keyboard::Keyboard(Terminal& terminal, System& system)
+    : terminal_(terminal), standardInput_(LentFile{system.standardInputHandle()}, system),
       atTerminal_(std::make_unique<AtTerminal>()) {}
 
 Keyboard::~Keyboard() = default;

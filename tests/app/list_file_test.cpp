@@ -48,8 +48,9 @@ Read readAll(ListReader& reader) {
 }
 
 Read listLines(const std::string& content, std::size_t blockSize) {
+    System system;
     writeBytes("filelist.txt", content);
-    TextStream list("filelist.txt", theSystem(), blockSize);
+    TextStream list("filelist.txt", system, blockSize);
     ListReader reader(list);
     return readAll(reader);
 }
@@ -127,12 +128,13 @@ TEST(ListFile, LinesAtAnyReadSize) {
 }
 
 TEST(ListFile, NamesTheEncodingOfItsMark) {
+    System system;
     ScratchDir dir;
     for (const auto& [bytes, name] : {std::pair<std::string, std::string>{"\xEF\xBB\xBF" "a b\n", "UTF-8"},
                                       {utf16(u"a b\n", false), "UTF-16"},
                                       {utf16(u"a b\n", true), "UTF-16"}}) {
         writeBytes("filelist.txt", bytes);
-        TextStream list("filelist.txt", theSystem());
+        TextStream list("filelist.txt", system);
         ListReader reader(list);
         EXPECT_EQ(reader.markedEncoding(), name);
     }
@@ -213,6 +215,7 @@ TEST(ListFile, HandsOutEachLineAsSoonAsItIsRead) {
 // ahead for it and hands out the same lines as a pipe, whose lines are
 // read and held first.
 TEST(ListFile, EncodingWithoutAMarkIsToldFromEveryLine) {
+    System system;
     struct Guess {
         const char* name;
         std::string bytes;
@@ -247,7 +250,7 @@ TEST(ListFile, EncodingWithoutAMarkIsToldFromEveryLine) {
         for (const std::size_t blockSize : {std::size_t{2}, std::size_t{3}, std::size_t{5}, TextStream::defaultBlockSize}) {
             ScratchDir dir;
             writeBytes("filelist.txt", g.bytes);
-            TextStream list("filelist.txt", theSystem(), blockSize);
+            TextStream list("filelist.txt", system, blockSize);
             ListReader reader(list, true);
             EXPECT_EQ(reader.encoding(), g.encoding) << g.name << ", blocks of " << blockSize;
             EXPECT_EQ(readAll(reader), held) << g.name << ", blocks of " << blockSize;
@@ -314,6 +317,7 @@ TEST(ListFile, ReadErrorKeepsTheLinesBeforeIt) {
 // new end cut, is not handed out. A list that stayed or grew is read to
 // its end as ever.
 TEST(ListFile, ShortenedWhileReadHandsOutNoPieceOfALine) {
+    System system;
     struct Saved {
         const char* name;
         std::string bytes;
@@ -332,7 +336,7 @@ TEST(ListFile, ShortenedWhileReadHandsOutNoPieceOfALine) {
         for (const bool guesses : {false, true}) {
             ScratchDir dir;
             writeBytes("filelist.txt", before);
-            TextStream list("filelist.txt", theSystem(), 16);
+            TextStream list("filelist.txt", system, 16);
             ListReader reader(list, guesses);
             apstring first;
             ASSERT_EQ(reader.next(first), ListReader::Line::listed) << s.name;
@@ -350,6 +354,7 @@ TEST(ListFile, ShortenedWhileReadHandsOutNoPieceOfALine) {
 // told by its number, as in a marked list, and the lines around it stay.
 // One told to be in the code page takes any line.
 TEST(ListFile, LineAddedAfterTheEncodingWasToldMustBeInIt) {
+    System system;
     struct Added {
         const char* name;
         std::string before;
@@ -364,7 +369,7 @@ TEST(ListFile, LineAddedAfterTheEncodingWasToldMustBeInIt) {
         for (const std::size_t blockSize : {std::size_t{5}, TextStream::defaultBlockSize}) {
             ScratchDir dir;
             writeBytes("filelist.txt", a.before);
-            TextStream list("filelist.txt", theSystem(), blockSize);
+            TextStream list("filelist.txt", system, blockSize);
             ListReader reader(list, true);
             apstring line;
             ASSERT_EQ(reader.next(line), L::listed) << a.name;

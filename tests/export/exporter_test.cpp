@@ -208,7 +208,7 @@ TEST(ExportFile, EveryInputMissingOnlyWhenNoExportFoundItsInput) {
         ScratchDir dir;
         writeBytes("data/Sub/items.ini", "[Item]\nnickname = a\n");
         writeBytes("data/Sub/nowhere/items.ini", "[Item]\nnickname = a\n");
-        System& system = theSystem();
+        System system;
         Messages messages = Messages::capturing();
         const ProtectedFiles none(system);
         PathMap paths(system);

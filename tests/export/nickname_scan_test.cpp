@@ -18,10 +18,11 @@ namespace {
 // four-character probe, with the stream reading blockSize bytes at a time.
 template <class Scan>
 std::string scannedBy(Scan scan, std::size_t blockSize) {
-    TextStream input("in.ini", theSystem(), blockSize);
+    System system;
+    TextStream input("in.ini", system, blockSize);
     takeKindProbe(input);
     {
-        TextWriter output("out.txt", theSystem());
+        TextWriter output("out.txt", system);
         scan(input, output);
         EXPECT_EQ(output.close(), 0);
     }

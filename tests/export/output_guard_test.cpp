@@ -135,7 +135,7 @@ TEST(OutputGuard, OutputThatIsTheConvertedTextIsRefused) {
         writeBytes("data/Bin/ships.ini", "BINI\n");
         writeBytes("data/Bin/ships.ini.txt", "nickname = s\n");
         writeBytes("ships.txt", "from an earlier run\r\n");
-        System& system = theSystem();
+        System system;
         const PathMap paths(system);
         const ProtectedFiles none(system);
         const OutputGuard guard(none, system);

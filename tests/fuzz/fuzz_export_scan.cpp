@@ -13,11 +13,12 @@ namespace {
 
 template <class Scan>
 std::string exported(Scan scan, const std::string& in, std::size_t blockSize) {
+    System system;
     const std::string out = scratchPath("out");
-    TextStream input(in.c_str(), theSystem(), blockSize);
+    TextStream input(in.c_str(), system, blockSize);
     takeKindProbe(input);
     {
-        TextWriter output(out.c_str(), theSystem());
+        TextWriter output(out.c_str(), system);
         scan(input, output);
         FUZZ_CHECK(output.close() == 0);
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "system/system.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -126,7 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string* variable = environmentSet ? &environment : nullptr;
 
-    const Options options = readOptions(pieces, variable, builtIn);
+    System system;
+    const Options options = readOptions(pieces, variable, builtIn, system);
     const Model model = modelOptions(pieces, variable);
     FUZZ_CHECK(options.action == model.action);
     if (model.action == Options::Action::usageError) {

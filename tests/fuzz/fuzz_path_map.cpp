@@ -179,6 +179,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    System system;
     if (size == 0) return 0;
     const std::size_t count = data[0] % 7;
     if (size < 1 + 2 * count) return 0;
@@ -187,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<Entry> entries;
     for (std::size_t k = 0; k < count; ++k) makeEntry(entries, data[1 + 2 * k], data[2 + 2 * k]);
 
-    PathMap paths(theSystem());
+    PathMap paths(system);
     bool changed = false;  // since the map read the folders it keeps
     // A dozen steps at most: longer inputs add nothing the fuzzer cannot
     // reach with short ones, and would slow every run.

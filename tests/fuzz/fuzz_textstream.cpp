@@ -6,6 +6,7 @@
 #include "streams/textstream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    System system;
     if (size < 2) return 0;
     const std::size_t blockSize = 2 + data[0] % 64;
     const std::size_t opCount = data[1] % 32;
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string text = textModeOf(raw);
     std::size_t at = 0;  // the model's place in text
-    TextStream stream(path.c_str(), theSystem(), blockSize);
+    TextStream stream(path.c_str(), system, blockSize);
     for (std::size_t i = 0; i < opCount + 1; ++i) {
         const int op = i < opCount ? ops[i] % 3 : 2;  // finish with lines
         if (op == 0) {

@@ -37,6 +37,7 @@ struct LinesCase {
 };
 
 TEST(TextStreamLines, TextModeRules) {
+    System system;
     const std::vector<LinesCase> cases = {
         {"crlf, no final line end", std::string("a\r\nb"), {"a", "b"}},
         {"lone cr is kept", std::string("a\rb\n"), {"a\rb", ""}},
@@ -54,7 +55,7 @@ TEST(TextStreamLines, TextModeRules) {
     for (const auto& c : cases) {
         ScratchDir dir;
         writeBytes("in.txt", c.bytes);
-        TextStream in("in.txt", theSystem());
+        TextStream in("in.txt", system);
         EXPECT_EQ(allLines(in), c.lines) << c.name;
         EXPECT_TRUE(in.atEnd()) << c.name;
         EXPECT_TRUE(in.failed()) << c.name;
@@ -63,9 +64,10 @@ TEST(TextStreamLines, TextModeRules) {
 }
 
 TEST(TextStreamLines, LastLineLeavesTheStreamAtItsEnd) {
+    System system;
     ScratchDir dir;
     writeBytes("in.txt", "a\r\nb");
-    TextStream in("in.txt", theSystem());
+    TextStream in("in.txt", system);
     apstring line;
     readLine(in, line);
     EXPECT_EQ(bytesOf(line), "a");
@@ -77,9 +79,10 @@ TEST(TextStreamLines, LastLineLeavesTheStreamAtItsEnd) {
 }
 
 TEST(TextStreamLines, LineCapacityIsThatOfOneCharacterAtATime) {
+    System system;
     ScratchDir dir;
     writeBytes("in.txt", std::string(100, 'x') + "\n");
-    TextStream in("in.txt", theSystem());
+    TextStream in("in.txt", system);
     apstring line;
     readLine(in, line);
     apstring expected;
@@ -88,8 +91,9 @@ TEST(TextStreamLines, LineCapacityIsThatOfOneCharacterAtATime) {
 }
 
 TEST(TextStreamOpen, MissingFileIsFailedButNotAtEnd) {
+    System system;
     ScratchDir dir;
-    TextStream in("missing.txt", theSystem());
+    TextStream in("missing.txt", system);
     EXPECT_TRUE(in.failed());
     EXPECT_FALSE(in.atEnd());
     EXPECT_TRUE(isMissingFile(in.error()));
@@ -103,16 +107,18 @@ TEST(TextStreamOpen, MissingFileIsFailedButNotAtEnd) {
 }
 
 TEST(TextStreamOpen, BackslashesNameFolders) {
+    System system;
     ScratchDir dir;
     writeBytes("Sub/items.ini", "x\n");
-    TextStream in(PathMap(theSystem()).map("Sub\\items.ini"), theSystem());
+    TextStream in(PathMap(system).map("Sub\\items.ini"), system);
     EXPECT_FALSE(in.failed());
 }
 
 TEST(TextStreamRead, WhitespaceSkipAndStickyEnd) {
+    System system;
     ScratchDir dir;
     writeBytes("in.txt", "  \r\n\tB\x0b\x0c" "C");
-    TextStream in("in.txt", theSystem());
+    TextStream in("in.txt", system);
     char c = 0;
     ASSERT_TRUE(in.getSkippingWhitespace(c));
     EXPECT_EQ(c, 'B');
@@ -125,18 +131,20 @@ TEST(TextStreamRead, WhitespaceSkipAndStickyEnd) {
 }
 
 TEST(TextStreamRead, HighBytesAreNotWhitespace) {
+    System system;
     ScratchDir dir;
     writeBytes("in.txt", " \xa0\x85");
-    TextStream in("in.txt", theSystem());
+    TextStream in("in.txt", system);
     char c = 0;
     ASSERT_TRUE(in.getSkippingWhitespace(c));
     EXPECT_EQ(c, '\xa0');
 }
 
 TEST(TextStreamRead, WordsStopAtWhitespaceAndLeaveIt) {
+    System system;
     ScratchDir dir;
     writeBytes("in.txt", "  foo\tbar");
-    TextStream in("in.txt", theSystem());
+    TextStream in("in.txt", system);
     apstring word;
     in >> word;
     EXPECT_EQ(bytesOf(word), "foo");
@@ -151,10 +159,11 @@ TEST(TextStreamRead, WordsStopAtWhitespaceAndLeaveIt) {
 }
 
 TEST(TextStreamReopen, StartsAFreshStream) {
+    System system;
     ScratchDir dir;
     writeBytes("a.txt", "one");
     writeBytes("b.txt", "two\n");
-    TextStream in("a.txt", theSystem());
+    TextStream in("a.txt", system);
     EXPECT_EQ(allLines(in), std::vector<std::string>{"one"});
     in.reopen("b.txt");
     EXPECT_FALSE(in.failed());
@@ -165,8 +174,9 @@ TEST(TextStreamReopen, StartsAFreshStream) {
 }
 
 TEST(TextWriterTest, LineFeedsBecomeCrLf) {
+    System system;
     ScratchDir dir;
-    TextWriter out("out.txt", theSystem());
+    TextWriter out("out.txt", system);
     out.write("x\n", 2);
     out.write(apstring("a\rb\n\nc"));
     out.write("d\ne", 3);
@@ -177,29 +187,32 @@ TEST(TextWriterTest, LineFeedsBecomeCrLf) {
 }
 
 TEST(TextWriterTest, LargeWritesArriveWhole) {
+    System system;
     ScratchDir dir;
     std::string big;
     for (int i = 0; i < 50000; ++i) big += "line " + std::to_string(i) + "\n";
     std::string expected;
     for (int i = 0; i < 50000; ++i) expected += "line " + std::to_string(i) + "\r\n";
     {
-        TextWriter out("out.txt", theSystem());
+        TextWriter out("out.txt", system);
         out.write(big.data(), big.size());
     }  // closed by its destructor
     EXPECT_EQ(readBytes("out.txt"), expected);
 }
 
 TEST(TextWriterTest, CreateEmptiesAnExistingFile) {
+    System system;
     ScratchDir dir;
     writeBytes("out.txt", "old contents");
-    TextWriter out("out.txt", theSystem());
+    TextWriter out("out.txt", system);
     EXPECT_EQ(out.close(), 0);
     EXPECT_EQ(readBytes("out.txt"), "");
 }
 
 TEST(TextWriterTest, FailuresAreKeptAndReported) {
+    System system;
     ScratchDir dir;
-    TextWriter nowhere(PathMap(theSystem()).map("no-such-folder\\out.txt"), theSystem());
+    TextWriter nowhere(PathMap(system).map("no-such-folder\\out.txt"), system);
     const int error = nowhere.error();
     EXPECT_TRUE(isMissingFile(error));
     nowhere.write("x\n", 2);
@@ -347,6 +360,7 @@ std::string randomText(std::mt19937& random) {
 }  // namespace
 
 TEST(TextStreamRandom, LinesAndCharactersFollowTextMode) {
+    System system;
     std::mt19937 random(20261215);
     for (int round = 0; round < 60; ++round) {
         ScratchDir dir;
@@ -354,13 +368,13 @@ TEST(TextStreamRandom, LinesAndCharactersFollowTextMode) {
         writeBytes("in.txt", raw);
         const std::string expected = textModeOf(raw);
 
-        TextStream chars("in.txt", theSystem());
+        TextStream chars("in.txt", system);
         std::string byChars;
         char c;
         while (chars.get(c)) byChars += c;
         ASSERT_EQ(byChars, expected) << "round " << round;
 
-        TextStream lines("in.txt", theSystem());
+        TextStream lines("in.txt", system);
         std::string byLines;
         for (const std::string& line : allLines(lines)) byLines += line + '\n';
         byLines.pop_back();  // the last line has no line end of its own

@@ -12,15 +12,16 @@
 
 #include "test_support.h"
 #include "text/apstring.h"
-#include "system/files.h"
+#include "system/system.h"
 #include "streams/textstream.h"
 
 namespace {
 
 TEST(TextStreamOpen, ReadErrorIsFailureWithItsReason) {
+    System system;
     ScratchDir dir;
     std::filesystem::create_directory("folder");
-    TextStream in("folder", theSystem());  // opens, but cannot be read
+    TextStream in("folder", system);  // opens, but cannot be read
     apstring line;
     readLine(in, line);
     EXPECT_TRUE(in.failed());
@@ -28,7 +29,8 @@ TEST(TextStreamOpen, ReadErrorIsFailureWithItsReason) {
 }
 
 TEST(TextWriterTest, FullDeviceIsReportedAtClose) {
-    TextWriter full("/dev/full", theSystem());
+    System system;
+    TextWriter full("/dev/full", system);
     ASSERT_EQ(full.error(), 0);
     full.write("x\n", 2);
     EXPECT_EQ(full.close(), ENOSPC);
@@ -43,6 +45,7 @@ TEST(CheckPathLength, PathMaxItselfIsTooLong) {
         while (path.size() < length) path += path.size() % 100 == 99 ? '/' : 'x';
         return SystemPath(path);
     };
-    EXPECT_EQ(checkPathLength(pathOf(PATH_MAX - 1)), 0);
-    EXPECT_EQ(checkPathLength(pathOf(PATH_MAX)), ENAMETOOLONG);
+    System system;
+    EXPECT_EQ(system.checkPathLength(pathOf(PATH_MAX - 1)), 0);
+    EXPECT_EQ(system.checkPathLength(pathOf(PATH_MAX)), ENAMETOOLONG);
 }

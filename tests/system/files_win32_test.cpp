@@ -23,9 +23,10 @@ TEST(ErrorText, IsTheSystemsMessageOnOneLine) {
 }
 
 TEST(TextStreamOpen, FolderCannotBeOpenedAsAFile) {
+    System system;
     ScratchDir dir;
     std::filesystem::create_directory("folder");
-    TextStream in("folder", theSystem());
+    TextStream in("folder", system);
     EXPECT_TRUE(in.failed());
     EXPECT_EQ(in.error(), ERROR_ACCESS_DENIED);
 }

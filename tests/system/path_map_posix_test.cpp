@@ -41,6 +41,7 @@ public:
 }  // namespace
 
 TEST(PathMap, DrivesMapIntoTheWinePrefix) {
+    System system;
     struct Case {
         const char* prefix;
         const char* home;
@@ -61,7 +62,7 @@ TEST(PathMap, DrivesMapIntoTheWinePrefix) {
     for (const Case& c : cases) {
         ScopedVariable prefix("WINEPREFIX", c.prefix);
         ScopedVariable home("HOME", c.home);
-        const PathMap paths(theSystem());  // reads the prefix when made
+        const PathMap paths(system);  // reads the prefix when made
         EXPECT_EQ(paths.map(c.path).bytes(), c.mapped) << c.path;
     }
 }
@@ -70,6 +71,7 @@ TEST(PathMap, DrivesMapIntoTheWinePrefix) {
 // a path through it; a prefix that is there, a path without a drive or a
 // prefix that cannot be looked into is not.
 TEST(PathMap, AbsentWinePrefixIsNamed) {
+    System system;
     struct Case {
         const char* name;
         const char* prefix;
@@ -90,12 +92,13 @@ TEST(PathMap, AbsentWinePrefixIsNamed) {
     writeBytes("file", "");
     for (const Case& c : cases) {
         ScopedVariable prefix("WINEPREFIX", c.prefix);
-        PathMap paths(theSystem());
+        PathMap paths(system);
         EXPECT_EQ(paths.absentWinePrefix(c.path).bytes(), c.absent) << c.name;
     }
 }
 
 TEST(PathBelow, NamesMatchAsWineMatchesThem) {
+    System system;
     ScratchDir dir;
     writeBytes("root/EQUIPMENT/Weapons.ini", "");
     writeBytes("root/Sub/items.ini", "");
@@ -116,13 +119,14 @@ TEST(PathBelow, NamesMatchAsWineMatchesThem) {
         {"..\\root\\sub\\ITEMS.INI", "root/../root/SUB/ITEMS.INI"},
         {"\\sub\\items.ini", "root//SUB/ITEMS.INI"},    // an empty folder stays empty
     };
-    PathMap paths(theSystem());
+    PathMap paths(system);
     for (const Case& c : cases) EXPECT_EQ(paths.below(paths.map("root\\"), c.below).path.bytes(), c.found) << c.below;
     // Matching starts below the folder: the folder itself is taken as given.
     EXPECT_EQ(paths.below(paths.map("ROOT\\"), "Sub\\items.ini").path.bytes(), "ROOT/Sub/items.ini");
 }
 
 TEST(FolderAsFound, DrivePathsMatchFromTheDriveOnOtherFoldersAsWritten) {
+    System system;
     ScratchDir dir;
     std::filesystem::create_directories("prefix/dosdevices");
     std::filesystem::create_directory_symlink("../drive_c", "prefix/dosdevices/c:");
@@ -147,13 +151,14 @@ TEST(FolderAsFound, DrivePathsMatchFromTheDriveOnOtherFoldersAsWritten) {
         {"copy\\DATA\\", "copy/DATA/"},
         {"COPY\\data\\", "COPY/data/"},  // no drive: as written
     };
-    PathMap paths(theSystem());
+    PathMap paths(system);
     for (const Case& c : cases) EXPECT_EQ(paths.folderAsFound(c.folder).path.bytes(), c.found) << c.folder;
 }
 
 // The fold covers A to Z and nothing beside them: '@' and '[' differ from
 // '`' and '{' only in the bit that folds a letter.
 TEST(PathBelow, CaseFoldStopsAtTheLettersEdges) {
+    System system;
     ScratchDir dir;
     for (const char* name : {"root/z", "root/a", "root/`", "root/{"}) writeBytes(name, "");
     struct Case {
@@ -166,7 +171,7 @@ TEST(PathBelow, CaseFoldStopsAtTheLettersEdges) {
         {"@", "root/@"},  // no match: as written
         {"[", "root/["},
     };
-    PathMap paths(theSystem());
+    PathMap paths(system);
     for (const Case& c : cases) EXPECT_EQ(paths.below(paths.map("root\\"), c.below).path.bytes(), c.found) << c.below;
 }
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "system/process.h"
+#include "system/system.h"
 #include "test_support.h"
 #include "text/apstring.h"
 
@@ -43,7 +43,7 @@ TEST(RunProgram, ArgumentArrivesWholeAndExitStatusComesBack) {
         ScratchDir dir;
         const std::string log = (dir.path() / "bini.log").string();
         ScopedVariable logTo("BINI_STANDIN_LOG", log.c_str());
-        const ProgramEnd end = runProgram(converter.c_str(), path.c_str(), (path + ".txt").c_str(), nullptr);
+        const ProgramEnd end = System().runProgram(converter.c_str(), path.c_str(), (path + ".txt").c_str());
         ASSERT_EQ(end.how, ProgramEnd::How::exited) << path;
         // The stand-in cannot read these files: it ends with status 1.
         EXPECT_EQ(end.code, 1) << path;
@@ -73,7 +73,7 @@ TEST(RunProgram, MissingProgramIsNotFound) {
     for (const Case& c : cases) {
         ScratchDir dir;
         c.plant();
-        const ProgramEnd end = runProgram("no-such-program-here", "x", "x.txt", nullptr);
+        const ProgramEnd end = System().runProgram("no-such-program-here", "x", "x.txt");
         EXPECT_EQ(end.how, c.how) << c.name;
         EXPECT_EQ(end.code, ERROR_FILE_NOT_FOUND) << c.name;
     }

@@ -182,6 +182,26 @@ TEST(ApstringFatalEnd, WaitsAsSetAfterItsMessage) {
     setFatalEndWait(nullptr);
 }
 
+// A bad index's message goes out the way the program set (on a Windows
+// console, as the characters it holds), whole and once, before the wait.
+namespace {
+
+void showThatSaysSo(const std::string& message) {
+    std::fputs(("shown: " + message).c_str(), stderr);
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+TEST(ApstringFatalEnd, BadIndexMessageGoesOutTheWaySet) {
+    setFatalMessageShow(showThatSaysSo);
+    setFatalEndWait(waitThatSaysSo);
+    const apstring s("ab\xc3\xa9");
+    EXPECT_EXIT(s.at(4), testing::ExitedWithCode(1), "^shown: index out of range: 4 string: ab\xc3\xa9\nwaited\n$");
+    setFatalEndWait(nullptr);
+    setFatalMessageShow(nullptr);
+}
+
 // The value may be a line of the list: it cannot command the terminal.
 TEST(ApstringAt, BadIndexShowsTheValueWithItsControlCharactersEscaped) {
     const apstring s("Sub\x1b[2Jx\xc2\x9b");

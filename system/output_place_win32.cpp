@@ -1,11 +1,11 @@
-#include "export/output_place.h"
+#include "system/output_place.h"
 
 #include <string>
 #include <windows.h>
 
 #include "text/apstring.h"
-#include "system/files.h"
-#include "text/encoding_win32.h"
+#include "system/system.h"
+#include "system/encoding_win32.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ OutputPlace placeByLinks(const std::string& text) {
 
 }  // namespace
 
-OutputPlace placeOfOutput(const SystemPath& path) {
+OutputPlace System::placeOfOutput(const SystemPath& path) {
     const std::string& text = path.bytes();
     // Rooted ("\x", UNC "\\server") or on a drive ("C:x", "C:\x").
     if (!text.empty() && isSeparator(text[0])) return OutputPlace::outside;
@@ -99,9 +99,10 @@ OutputPlace placeOfOutput(const SystemPath& path) {
 
 bool openTellsPlace(const SystemPath&) { return false; }
 
-bool isLinkToNothing(const SystemPath& path) {
+// Asked of this class's own look: a double sees only the calls made of it.
+bool System::isLinkToNothing(const SystemPath& path) {
     FileId id;
-    return isMissingFile(identityOfPath(path, id));
+    return isMissingFile(System::identityOfPath(path, id));
 }
 
 bool namesDevice(const SystemPath& path) {

@@ -1,7 +1,7 @@
 // Where an output may be written, as a table: the cases both platforms
 // share here, each platform's own in output_place_<platform>_test.cpp.
 
-#include "export/output_place.h"
+#include "system/output_place.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "export/output_place.h"
+#include "system/output_place.h"
 #include "output_place_cases.h"
 #include "test_support.h"
 

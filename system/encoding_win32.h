@@ -1,7 +1,8 @@
 #pragma once
 // Conversions between the program's UTF-8 and what Windows speaks: UTF-16
 // for the wide calls, and the code pages of the byte calls and consoles.
-// The Windows side of encoding.h, defined beside it in encoding_win32.cpp.
+// Windows only, defined in encoding_win32.cpp beside the System calls that
+// use code pages and the console (System::listTextToUtf8, System::showText).
 
 #include <string>
 #include <string_view>

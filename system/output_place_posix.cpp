@@ -1,4 +1,4 @@
-#include "export/output_place.h"
+#include "system/output_place.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include <utility>
 
-#include "system/files.h"
+#include "system/system.h"
 #include "text/case_fold.h"
 
 namespace {
@@ -52,7 +52,7 @@ bool folderIsInside(const std::string& folder) {
 
 }  // namespace
 
-OutputPlace placeOfOutput(const SystemPath& path) {
+OutputPlace System::placeOfOutput(const SystemPath& path) {
     if (path.holdsNul()) return OutputPlace::inside;  // refused when opened
     std::string target = path.bytes();
     if (!staysBelowByName(target)) return OutputPlace::outside;
@@ -95,7 +95,7 @@ bool openTellsPlace(const SystemPath& path) {
     return !path.holdsNul() && path.bytes().find('/') == std::string::npos;
 }
 
-bool isLinkToNothing(const SystemPath&) { return false; }
+bool System::isLinkToNothing(const SystemPath&) { return false; }
 
 // Every name is a file's: devices have paths of their own under /dev.
 bool namesDevice(const SystemPath&) { return false; }

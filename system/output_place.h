@@ -2,8 +2,10 @@
 // Where an export may write: the policy that keeps outputs in the current
 // folder and off devices, and the names told apart without looking, one
 // implementation per platform (output_place_posix.cpp,
-// output_place_win32.cpp), apart from the file primitives it looks with.
-// The platform part of the output's guard (output_guard.h).
+// output_place_win32.cpp). The looks at the file system are System's
+// (System::placeOfOutput, System::isLinkToNothing); the rules of names
+// alone are plain functions. The platform part of the output's guard
+// (export/output_guard.h).
 
 #include "system/system_path.h"
 
@@ -17,20 +19,12 @@ enum class OutputPlace {
     device,   // a name the system takes for a device (CON, NUL, ... on Windows)
     notRegular,  // an existing file that is no regular file: a FIFO, a device, a socket
 };
-OutputPlace placeOfOutput(const SystemPath& path);
 
 // True when the output needs no placing before it is opened, because the
-// open itself tells what placeOfOutput would: on POSIX, a name in the
+// open itself tells what System::placeOfOutput would: on POSIX, a name in the
 // current folder, which is opened without following a link and looked at
 // once open. Never on Windows, where names of devices must not be opened.
 bool openTellsPlace(const SystemPath& path);
-
-// For an output whose name the system reports as taken when the output is
-// created: true when the name still opens no file, a link that leads
-// nowhere, which placeOfOutput could not place because the system hides
-// such links (Wine does); creating the file through it could write
-// anywhere. Never on POSIX, where placeOfOutput follows links itself.
-bool isLinkToNothing(const SystemPath& path);
 
 // True when the last part of path is a name the system takes for a device,
 // by the same rule as for outputs; never on POSIX.

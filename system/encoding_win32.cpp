@@ -1,11 +1,11 @@
-#include "text/encoding.h"
+#include "system/encoding_win32.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 
+#include "system/system.h"
 #include "text/apstring.h"
-#include "text/encoding_win32.h"
 
 namespace {
 
@@ -53,11 +53,11 @@ std::string codePageFromUtf8(UINT codePage, const char* text, std::size_t size) 
     return codePageFromWide(codePage, wide.data(), wide.size());
 }
 
-bool guessesUnmarkedListEncoding() { return true; }
+bool System::guessesUnmarkedListEncoding() { return true; }
 
 // A list that is not UTF-8 was written in the ANSI code page, as Notepad
 // and the byte calls of other programs write it.
-void listTextToUtf8(apstring& text, ListEncoding encoding) {
+void System::listTextToUtf8(apstring& text, ListEncoding encoding) {
     if (encoding != ListEncoding::codePage) return;
     const std::string utf8 = utf8FromCodePage(CP_ACP, text.view());
     text = "";
@@ -85,7 +85,7 @@ constexpr std::size_t consoleWritePart = 8192;
 // each LF as CR LF like the C library's text mode writes it; to a pipe or
 // a file it goes in the code page the console shows, or without a console
 // the ANSI code page, as the byte output of other Windows programs does.
-void showText(std::FILE* stream, const char* text, std::size_t size) {
+void System::showText(std::FILE* stream, const char* text, std::size_t size) {
     if (isAscii(text, size)) {
         std::fwrite(text, 1, size, stream);
         return;
