@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "system/console_win32.h"
 #include "system/system.h"
 #include "text/apstring.h"
 
@@ -72,12 +73,6 @@ bool isAscii(const char* text, std::size_t size) {
     return true;
 }
 
-// The console passes a write through a buffer of 64 KiB that it shares
-// with its other callers, and fails one larger than what is free there
-// (ERROR_NOT_ENOUGH_MEMORY): a long text goes in parts of 8192 wide
-// characters, 16 KiB, as the reads of the console do (console_win32.h).
-constexpr std::size_t consoleWritePart = 8192;
-
 }  // namespace
 
 // ASCII goes out through the C library like every other output. Anything
@@ -101,7 +96,7 @@ void System::showText(std::FILE* stream, const char* text, std::size_t size) {
         }
         for (std::size_t at = 0; at < wide.size();) {
             DWORD put = 0;
-            const DWORD part = static_cast<DWORD>(std::min<std::size_t>(wide.size() - at, consoleWritePart));
+            const DWORD part = static_cast<DWORD>(std::min<std::size_t>(wide.size() - at, consoleWriteLimit));
             if (!::WriteConsoleW(handle, wide.data() + at, part, &put, nullptr) || put == 0) break;
             at += put;
         }
