@@ -239,13 +239,13 @@ int main(int argc, char** argv) {
     // From here on, keys typed ahead wait for the read that takes them. A
     // batch run reads no key and leaves the terminal or console alone.
     Terminal terminal;
-    Keyboard keyboard(terminal);
-    DialogueInput input(keyboard, messages);
-    if (!options.batch) keyboard.open();
-    waitAtEveryFatalEnd(messages, input, options.batch);
     // Lends the terminal to the converter; a batch run lends nothing, and the
     // converter finds the terminal as the user left it.
     System system = options.batch ? System() : System(terminal);
+    Keyboard keyboard(terminal, system);
+    DialogueInput input(keyboard, messages);
+    if (!options.batch) keyboard.open();
+    waitAtEveryFatalEnd(messages, input, options.batch);
     PathMap paths(system);  // the system's form of the game's paths, for the whole run
     const DataRoot root = findDataRoot(options, paths, system);
     printBanner(messages, root.shown);

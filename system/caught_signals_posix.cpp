@@ -5,7 +5,7 @@
 
 #include "system/ending_signals_posix.h"
 #include "system/process.h"
-#include "system/terminal.h"
+#include "system/terminal_posix.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ bool actOnCaughtSignals() {
         continued = true;
     }
     if (continued) {
-        if (Terminal* const terminal = SignalTargets::keyModeTerminal) terminal->resume();
+        if (Terminal* const terminal = SignalTargets::keyModeTerminal) terminal->native().resume();
     }
     return continued;
 }

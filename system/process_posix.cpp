@@ -19,7 +19,7 @@
 #include "system/caught_signals_posix.h"
 #include "system/files.h"
 #include "system/signal_targets.h"
-#include "system/terminal.h"
+#include "system/terminal_posix.h"
 #include "text/escaped.h"
 
 namespace {
@@ -476,10 +476,10 @@ ProgramEnd runAndWait(const char* program, const SystemPath& argument, const Sys
             if (terminal != nullptr) terminal->release();
             stopHere();
             ::kill(watch, SIGCONT);
-            if (terminal != nullptr) terminal->resume();
+            if (terminal != nullptr) terminal->native().resume();
         } else if (signal == SIGCONT) {
             ::kill(watch, SIGCONT);
-            if (terminal != nullptr) terminal->resume();  // over the key mode a continue takes back
+            if (terminal != nullptr) terminal->native().resume();  // over the key mode a continue takes back
         } else {
             endTogether(signal, watch, writes.bytes(), terminal);
         }

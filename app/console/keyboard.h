@@ -12,12 +12,14 @@
 #include "streams/textstream.h"
 
 class apstring;
+class System;
 class Terminal;
 struct LineEdit;
 
 class Keyboard {
 public:
-    explicit Keyboard(Terminal& terminal);
+    // Standard input is read through system, the run's.
+    Keyboard(Terminal& terminal, System& system);
     ~Keyboard();
     Keyboard(const Keyboard&) = delete;
     Keyboard& operator=(const Keyboard&) = delete;
@@ -67,7 +69,6 @@ private:
     Key terminalKey();
     void readTypedLineAtTerminal(apstring& line, std::string_view prompt);
     int terminalReadError() const;
-    void showLineAgain();  // Linux only
 
     Terminal& terminal_;
     // Everything read from standard input: typed lines or, with no
