@@ -4,14 +4,14 @@
 // the program itself. The user's settings come back at exit, on a signal
 // that ends the program from outside, and while the program is stopped:
 // the signals are caught by recording them (caught_signals_posix.h), and
-// the code that acts on them calls release() and resume(). A program run
+// the code that acts on them calls release() and resume(); the terminal
+// they release is the one handed to them when key mode is taken. A program run
 // on the terminal borrows it with the settings a program expects.
 
 #include "system/terminal_posix.h"
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <optional>
@@ -22,7 +22,6 @@
 #include <unistd.h>
 
 #include "system/caught_signals_posix.h"
-#include "system/signal_targets.h"
 #include "system/test_hook.h"
 
 namespace {
@@ -48,10 +47,7 @@ struct Terminal::State {
     // Puts the terminal back as it was found.
     ~State() {
         takeBack();
-        if (SignalTargets::keyModeTerminal == owner) {
-            putBack();
-            SignalTargets::keyModeTerminal = nullptr;
-        }
+        if (keyModeTaken) putBack();
         signals.reset();
         if (fd >= 0) ::close(fd);
     }
@@ -75,7 +71,8 @@ struct Terminal::State {
     termios keySettings{};
     bool keyModeHeld = false;  // the terminal is in our key mode
     bool keyModeTaken = false;
-    // The signals that end or stop the program, caught while key mode is taken.
+    // The signals that end or stop the program, caught while key mode is
+    // taken: they release the terminal, as does the program's exit.
     std::optional<CaughtSignals> signals;
     // The loan: the settings found at its first lend, and those lent.
     bool lent = false;
@@ -101,11 +98,6 @@ struct Terminal::State {
     void takeBack() const {
         if (lent && inForeground()) ::tcsetattr(fd, TCSANOW, &beforeLoan);
     }
-
-    // At exit (std::exit too), by way of atexit.
-    static void putBackAtExit() {
-        if (Terminal* const terminal = SignalTargets::keyModeTerminal) terminal->release();
-    }
 };
 
 Terminal::Terminal() : state_(std::make_unique<State>()) { state_->owner = this; }
@@ -124,9 +116,7 @@ void Terminal::takeKeyMode() {
     s.keySettings.c_cc[VMIN] = 1;
     s.keySettings.c_cc[VTIME] = 0;
     s.keySettings.c_cc[VSUSP] = _POSIX_VDISABLE;  // Ctrl-Z is a key, as at a console
-    SignalTargets::keyModeTerminal = this;
-    s.signals.emplace();
-    std::atexit(State::putBackAtExit);
+    s.signals.emplace(this);
     s.takeAgain();
 }
 
@@ -190,7 +180,7 @@ int Terminal::Native::readByte(int waitMs, const std::function<void()>& continue
         const sigset_t catchable = catchableSignals();
         sigset_t mask;
         ::sigprocmask(SIG_BLOCK, &catchable, &mask);
-        if (!SignalTargets::caught) {
+        if (!signalCaught()) {
             pollfd ready{s.fd, POLLIN, 0};
             const timespec wait{waitMs / 1000, (waitMs % 1000) * 1'000'000L};
             waited = ::ppoll(&ready, 1, waitMs >= 0 ? &wait : nullptr, &mask) == 0;

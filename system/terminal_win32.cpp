@@ -14,7 +14,6 @@
 #include <windows.h>
 
 #include "system/console_win32.h"
-#include "system/signal_targets.h"
 #include "system/system.h"
 #include "text/encoding_win32.h"
 
@@ -32,6 +31,10 @@ HANDLE openConsoleInput() {
 }
 
 constexpr DWORD lineBits = ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
+
+// The terminal held in key mode, put back at exit and on a control event
+// that ends the program: the handlers are handed nothing else.
+Terminal* volatile keyModeTerminal = nullptr;
 
 // Standard input read from the console as characters, not as its code
 // page's bytes, and handed out as UTF-8: the reads a text stream of typed
@@ -110,9 +113,9 @@ struct Terminal::State {
     // Puts the console back as it was found.
     ~State() {
         takeBack();
-        if (SignalTargets::keyModeTerminal == owner) {
+        if (keyModeTerminal == owner) {
             putBack();
-            SignalTargets::keyModeTerminal = nullptr;
+            keyModeTerminal = nullptr;
         }
         if (input != INVALID_HANDLE_VALUE) ::CloseHandle(input);
     }
@@ -163,7 +166,7 @@ struct Terminal::State {
     }
 
     static void putBackAtExit() {
-        if (Terminal* const terminal = SignalTargets::keyModeTerminal) terminal->state_->putBack();
+        if (Terminal* const terminal = keyModeTerminal) terminal->state_->putBack();
     }
 
     static BOOL WINAPI putBackOnControl(DWORD) {
@@ -181,7 +184,7 @@ bool Terminal::open() { return state_->console() != INVALID_HANDLE_VALUE; }
 void Terminal::takeKeyMode() {
     State& s = *state_;
     if (s.keyModeHeld || !open() || !::GetConsoleMode(s.input, &s.userMode)) return;
-    SignalTargets::keyModeTerminal = this;
+    keyModeTerminal = this;
     ::SetConsoleCtrlHandler(State::putBackOnControl, TRUE);
     std::atexit(State::putBackAtExit);
     ::InterlockedExchange(&s.keyModeHeld, 1);

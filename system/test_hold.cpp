@@ -10,8 +10,6 @@
 #include <string>
 #include <thread>
 
-#include "system/signal_targets.h"
-
 void holdForTest(const char* point) {
     const char* const wanted = std::getenv("BRANNOWAY_TEST_HOLD");
     if (wanted == nullptr || std::strcmp(wanted, point) != 0) return;
@@ -21,8 +19,8 @@ void holdForTest(const char* point) {
     std::ofstream(std::string("held-") + point).close();
     const std::filesystem::path go = std::string("go-") + point;
     std::error_code error;
-    while (std::chrono::steady_clock::now() < until && SignalTargets::caught == 0 &&
-           SignalTargets::controlEvent == 0 && !std::filesystem::exists(go, error))
+    while (std::chrono::steady_clock::now() < until && !signalOrControlEventCame() &&
+           !std::filesystem::exists(go, error))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
