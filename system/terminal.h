@@ -37,12 +37,10 @@ public:
     // The loan of the terminal to a program run on it (TerminalLoan below).
     // lend() before it starts, and again after a continue (Linux): a line
     // the program reads ends with Enter, and Ctrl-Z stops it (Linux),
-    // whatever our key mode says. takeBack() sets the terminal as it was at
-    // the first lend, whatever the program did to it; the loan stays open
-    // for another lend. endLoan() takes it back for good. On Linux nothing
-    // is touched while the program runs in the background.
+    // whatever our key mode says. endLoan() sets the terminal as it was at
+    // the first lend, whatever the program did to it. On Linux nothing is
+    // touched while the program runs in the background.
     void lend();
-    void takeBack();
     void endLoan();
 
     // For the code that acts on a stop or an ending signal (Linux) or a

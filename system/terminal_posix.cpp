@@ -46,7 +46,7 @@ struct Terminal::State {
     State() = default;
     // Puts the terminal back as it was found.
     ~State() {
-        takeBack();
+        endLoan();
         if (keyModeTaken) putBack();
         signals.reset();
         if (fd >= 0) ::close(fd);
@@ -95,6 +95,11 @@ struct Terminal::State {
         if (::tcsetattr(fd, TCSANOW, &keySettings) == 0) keyModeHeld = true;
     }
 
+    void endLoan() {
+        takeBack();
+        lent = false;
+    }
+
     void takeBack() const {
         if (lent && inForeground()) ::tcsetattr(fd, TCSANOW, &beforeLoan);
     }
@@ -126,6 +131,13 @@ bool Terminal::typesStandardInput() const {
     return state_->keyModeTaken && ::isatty(STDIN_FILENO) && ::tcgetsid(STDIN_FILENO) == ::getsid(0);
 }
 
+// On a stop or an ending signal, and at exit: as the user had it.
+void Terminal::release() {
+    State& s = *state_;
+    if (s.keyModeTaken) s.putBack();
+    else s.takeBack();
+}
+
 // A line the program reads ends with Enter even in our key mode (which
 // leaves CR as it is), and Ctrl-Z stops it (key mode takes Ctrl-Z for a key).
 void Terminal::lend() {
@@ -143,18 +155,7 @@ void Terminal::lend() {
     ::tcsetattr(s.fd, TCSANOW, &s.loanSettings);
 }
 
-void Terminal::takeBack() { state_->takeBack(); }
-
-void Terminal::endLoan() {
-    state_->takeBack();
-    state_->lent = false;
-}
-
-void Terminal::release() {
-    State& s = *state_;
-    if (s.keyModeTaken) s.putBack();
-    else s.takeBack();
-}
+void Terminal::endLoan() { state_->endLoan(); }
 
 Terminal::Native Terminal::native() { return Native(*state_); }
 

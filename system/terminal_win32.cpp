@@ -112,7 +112,7 @@ struct Terminal::State {
     State() = default;
     // Puts the console back as it was found.
     ~State() {
-        takeBack();
+        endLoan();
         if (keyModeTerminal == owner) {
             putBack();
             keyModeTerminal = nullptr;
@@ -153,6 +153,11 @@ struct Terminal::State {
 
     void putBack() {
         if (::InterlockedExchange(&keyModeHeld, 0)) ::SetConsoleMode(input, userMode);
+    }
+
+    void endLoan() {
+        takeBack();
+        lent = false;
     }
 
     void takeBack() const {
@@ -210,12 +215,7 @@ void Terminal::lend() {
     ::SetConsoleMode(s.input, s.beforeLoan | lineBits | ENABLE_PROCESSED_INPUT);
 }
 
-void Terminal::takeBack() { state_->takeBack(); }
-
-void Terminal::endLoan() {
-    state_->takeBack();
-    state_->lent = false;
-}
+void Terminal::endLoan() { state_->endLoan(); }
 
 // Before the program ends by a control event of the console: as the user
 // had it, over our key mode or a loan.
