@@ -14,9 +14,7 @@
 // it does not hold, or a folder changed since, reads the folder again
 // (below()).
 
-#include <map>
-#include <string>
-#include <unordered_map>
+#include <memory>
 
 #include "text/apstring.h"
 #include "system/files.h"
@@ -73,32 +71,15 @@ public:
     // Empty when it is there, for a path without a drive, and on Windows.
     SystemPath absentWinePrefix(const apstring& path);
 
+    ~PathMap();
+    PathMap(const PathMap&) = delete;
+    PathMap& operator=(const PathMap&) = delete;
+
 private:
-    // A folder's names by their folded spelling, each the first in byte
-    // order of the names that fold alike, and whether there are others; or
-    // why it could not be read; the lookup that read it, and its stamp.
-    struct Folder {
-        int error = 0;
-        struct Spellings {
-            std::string first;     // in byte order
-            bool several = false;  // more than one name folds alike
-        };
-        std::unordered_map<std::string, Spellings> byFolded;
-        unsigned readInLookup = 0;
-        FolderStamp stamp;
-        bool stamped = false;  // the stamp was taken, and far enough from the folder's last change
-    };
-    // The folder as last read, or read now: when it never was, or when
-    // afresh and it was read before this lookup.
-    const Folder& folder(const std::string& path, bool afresh);
-    // The folder as last read, if that still holds: read in this lookup,
-    // or (but afresh) stamped as it is now. Null when it does not.
-    const Folder* trusted(const std::string& path, Reading reading);
-    std::string spelled(const std::string& path, const std::string& name, const Folder* known, int& unreadFolder);
-    FoundPath matched(std::string path, const std::string& rest, Reading reading);
+    // What the map keeps between lookups: on Linux where the drives' links
+    // are and the folders read (path_map_posix.cpp); nothing on Windows.
+    struct Kept;
 
     System& system_;
-    std::string drives_;  // where the drives' links are, ending in a slash (Linux)
-    std::map<std::string, Folder> folders_;
-    unsigned lookup_ = 0;  // counts the lookups, so that each reads a folder at most once
+    std::unique_ptr<Kept> kept_;
 };

@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "text/case_fold.h"
@@ -54,15 +58,50 @@ bool splitAtDrive(const std::string& drives, const std::string& path, std::strin
     return true;
 }
 
+// A folder's names by their folded spelling, each the first in byte
+// order of the names that fold alike, and whether there are others; or
+// why it could not be read; the lookup that read it, and its stamp.
+struct Folder {
+    int error = 0;
+    struct Spellings {
+        std::string first;     // in byte order
+        bool several = false;  // more than one name folds alike
+    };
+    std::unordered_map<std::string, Spellings> byFolded;
+    unsigned readInLookup = 0;
+    FolderStamp stamp;
+    bool stamped = false;  // the stamp was taken, and far enough from the folder's last change
+};
+
 }  // namespace
 
-PathMap::PathMap(System& system) : system_(system), drives_(drivesFolder()) {}
+struct PathMap::Kept {
+    explicit Kept(System& reader) : system(reader), drives(drivesFolder()) {}
+
+    // The folder as last read, or read now: when it never was, or when
+    // afresh and it was read before this lookup.
+    const Folder& folder(const std::string& path, bool afresh);
+    // The folder as last read, if that still holds: read in this lookup,
+    // or (but afresh) stamped as it is now. Null when it does not.
+    const Folder* trusted(const std::string& path, Reading reading);
+    std::string spelled(const std::string& path, const std::string& name, const Folder* known, int& unreadFolder);
+    FoundPath matched(std::string path, const std::string& rest, Reading reading);
+
+    System& system;
+    std::string drives;  // where the drives' links are, ending in a slash
+    std::map<std::string, Folder> folders;
+    unsigned lookup = 0;  // counts the lookups, so that each reads a folder at most once
+};
+
+PathMap::PathMap(System& system) : system_(system), kept_(std::make_unique<Kept>(system)) {}
+
+PathMap::~PathMap() = default;
 
 SystemPath PathMap::map(const apstring& path) const {
     std::string mapped = withSlashes(path);
     std::string drive;
     std::string rest;
-    if (splitAtDrive(drives_, mapped, drive, rest)) mapped = drive + rest;
+    if (splitAtDrive(kept_->drives, mapped, drive, rest)) mapped = drive + rest;
     return SystemPath(std::move(mapped));
 }
 
@@ -72,19 +111,19 @@ SystemPath PathMap::asWritten(const SystemPath& folder, const apstring& below) c
     return SystemPath(path + withSlashes(below));
 }
 
-const PathMap::Folder& PathMap::folder(const std::string& path, bool afresh) {
-    const auto known = folders_.find(path);
-    if (known != folders_.end() && (!afresh || known->second.readInLookup == lookup_)) return known->second;
-    Folder& folder = folders_[path];
+const Folder& PathMap::Kept::folder(const std::string& path, bool afresh) {
+    const auto known = folders.find(path);
+    if (known != folders.end() && (!afresh || known->second.readInLookup == lookup)) return known->second;
+    Folder& folder = folders[path];
     folder = Folder{};
-    folder.readInLookup = lookup_;
+    folder.readInLookup = lookup;
     // The stamp before the names: a change between the two makes the
     // stamp old, and the next use reads the folder again.
     const SystemPath systemPath(path.empty() ? "." : path);
-    if (system_.folderStampOf(systemPath, folder.stamp) == 0)
+    if (system.folderStampOf(systemPath, folder.stamp) == 0)
         folder.stamped = nanosecondsNow() - folder.stamp.modified >= clockStep;
     std::vector<std::string> names;
-    folder.error = system_.readFolder(systemPath, names);
+    folder.error = system.readFolder(systemPath, names);
     for (std::string& name : names) {
         auto [place, added] = folder.byFolded.try_emplace(foldedCase(name));
         Folder::Spellings& spellings = place->second;
@@ -98,26 +137,26 @@ const PathMap::Folder& PathMap::folder(const std::string& path, bool afresh) {
     return folder;
 }
 
-const PathMap::Folder* PathMap::trusted(const std::string& path, Reading reading) {
-    const auto known = folders_.find(path);
-    if (known == folders_.end()) return nullptr;
+const Folder* PathMap::Kept::trusted(const std::string& path, Reading reading) {
+    const auto known = folders.find(path);
+    if (known == folders.end()) return nullptr;
     const Folder& folder = known->second;
-    if (folder.readInLookup == lookup_) return &folder;
+    if (folder.readInLookup == lookup) return &folder;
     if (reading == Reading::afresh || !folder.stamped) return nullptr;
     FolderStamp now;
-    if (system_.folderStampOf(SystemPath(path.empty() ? "." : path), now) != 0 || now != folder.stamp) return nullptr;
+    if (system.folderStampOf(SystemPath(path.empty() ? "." : path), now) != 0 || now != folder.stamp) return nullptr;
     return &folder;
 }
 
 // The name as its folder spells it, from what the folder held if given,
 // or from a fresh read (one per lookup); the first in byte order of the
 // names that fold alike, or the name as written when none does.
-std::string PathMap::spelled(const std::string& path, const std::string& name, const Folder* known,
-                             int& unreadFolder) {
+std::string PathMap::Kept::spelled(const std::string& path, const std::string& name, const Folder* known,
+                                   int& unreadFolder) {
     const std::string folded = foldedCase(name);
     const Folder* entries = known != nullptr ? known : &folder(path, true);
     auto match = entries->byFolded.find(folded);
-    if (match == entries->byFolded.end() && entries->readInLookup != lookup_) {  // read again, unless just read
+    if (match == entries->byFolded.end() && entries->readInLookup != lookup) {  // read again, unless just read
         entries = &folder(path, true);
         match = entries->byFolded.find(folded);
     }
@@ -126,7 +165,7 @@ std::string PathMap::spelled(const std::string& path, const std::string& name, c
     const Folder::Spellings& spellings = match->second;
     // Among several, the name as written wins when it is one of them; with
     // one, it is that one.
-    if (known != nullptr && spellings.several && spellings.first != name && system_.pathExists(SystemPath(path + name)))
+    if (known != nullptr && spellings.several && spellings.first != name && system.pathExists(SystemPath(path + name)))
         return path + name;
     return path + spellings.first;
 }
@@ -139,8 +178,8 @@ std::string PathMap::spelled(const std::string& path, const std::string& name, c
 // written, and if not, read again (once per lookup). A name a known
 // folder lacks reads it again too. A folder on the way that cannot be read
 // leaves its names as written, and the first such folder's error is told.
-FoundPath PathMap::matched(std::string path, const std::string& rest, Reading reading) {
-    ++lookup_;
+FoundPath PathMap::Kept::matched(std::string path, const std::string& rest, Reading reading) {
+    ++lookup;
     if (rest.find('\0') != std::string::npos) return {SystemPath(path + rest)};
     int unreadFolder = 0;
     std::size_t start = 0;
@@ -150,7 +189,7 @@ FoundPath PathMap::matched(std::string path, const std::string& rest, Reading re
         std::string candidate = path + name;
         if (!name.empty() && name != "." && name != "..") {
             if (const Folder* known = trusted(path, reading)) candidate = spelled(path, name, known, unreadFolder);
-            else if (!system_.pathExists(SystemPath(candidate))) candidate = spelled(path, name, nullptr, unreadFolder);
+            else if (!system.pathExists(SystemPath(candidate))) candidate = spelled(path, name, nullptr, unreadFolder);
         }
         path = std::move(candidate);
         if (end == rest.size()) break;
@@ -165,22 +204,22 @@ FoundPath PathMap::matched(std::string path, const std::string& rest, Reading re
 FoundPath PathMap::below(const SystemPath& folder, const apstring& below, Reading reading) {
     std::string path = folder.bytes();
     if (!path.empty() && path.back() != '/') path += '/';
-    return matched(std::move(path), withSlashes(below), reading);
+    return kept_->matched(std::move(path), withSlashes(below), reading);
 }
 
 FoundPath PathMap::folderAsFound(const apstring& folder) {
     const std::string path = withSlashes(folder);
     std::string drive;
     std::string rest;
-    if (!splitAtDrive(drives_, path, drive, rest)) return {SystemPath(path)};
+    if (!splitAtDrive(kept_->drives, path, drive, rest)) return {SystemPath(path)};
     if (SystemPath asWritten(drive + rest); system_.pathExists(asWritten)) return {std::move(asWritten)};
-    return matched(std::move(drive), rest, Reading::kept);
+    return kept_->matched(std::move(drive), rest, Reading::kept);
 }
 
 SystemPath PathMap::absentWinePrefix(const apstring& path) {
     std::string drive;
     std::string rest;
-    if (!splitAtDrive(drives_, withSlashes(path), drive, rest)) return {};
-    if (!isMissingFile(system_.checkFolder(SystemPath(drives_)))) return {};
-    return SystemPath(drives_.substr(0, drives_.size() - std::strlen(drivesBelowPrefix)));
+    if (!splitAtDrive(kept_->drives, withSlashes(path), drive, rest)) return {};
+    if (!isMissingFile(system_.checkFolder(SystemPath(kept_->drives)))) return {};
+    return SystemPath(kept_->drives.substr(0, kept_->drives.size() - std::strlen(drivesBelowPrefix)));
 }

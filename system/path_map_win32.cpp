@@ -6,7 +6,11 @@
 // through the wide calls, and Windows reads the backslashes and matches
 // names ignoring case itself: no folder is ever read here.
 
+struct PathMap::Kept {};
+
 PathMap::PathMap(System& system) : system_(system) {}
+
+PathMap::~PathMap() = default;
 
 SystemPath PathMap::map(const apstring& path) const { return SystemPath(std::string(path.view())); }
 

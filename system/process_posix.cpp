@@ -18,8 +18,7 @@
 
 #include "system/caught_signals_posix.h"
 #include "system/system.h"
-#include "system/signal_targets.h"
-#include "system/terminal.h"
+#include "system/terminal_posix.h"
 #include "text/escaped.h"
 
 namespace {
@@ -352,18 +351,6 @@ int reap(pid_t child) {
     return status;
 }
 
-// Removes the converter's text; one that is there but cannot be removed is
-// said on standard error, as ours is about to end.
-void removeText(const char* text) {
-    if (::unlink(text) == 0 || errno == ENOENT) return;
-    std::string line = "brannoway: cannot remove the converted text \"";
-    appendEscaped(line, text);
-    line += "\": ";
-    line += std::strerror(errno);
-    line += "; remove it by hand\n";
-    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
-}
-
 // A signal that ends ours came while the program runs: the watch is passed
 // the same signal, which it passes to the whole family (SIGTERM in place
 // of one that is not passed on), killing what has not ended within the ending
@@ -477,10 +464,10 @@ ProgramEnd runAndWait(const char* program, const SystemPath& argument, const Sys
             if (terminal != nullptr) terminal->release();
             stopHere();
             ::kill(watch, SIGCONT);
-            if (terminal != nullptr) terminal->resume();
+            if (terminal != nullptr) terminal->native().resume();
         } else if (signal == SIGCONT) {
             ::kill(watch, SIGCONT);
-            if (terminal != nullptr) terminal->resume();  // over the key mode a continue takes back
+            if (terminal != nullptr) terminal->native().resume();  // over the key mode a continue takes back
         } else {
             endTogether(signal, watch, writes.bytes(), terminal);
         }
@@ -502,19 +489,6 @@ ProgramEnd runAndWait(const char* program, const SystemPath& argument, const Sys
 
 ProgramEnd System::runProgram(const char* program, const SystemPath& argument, const SystemPath& writes) {
     return runAndWait(program, argument, writes, terminal_, standardInputIsTerminal());
-}
-
-TextRemovedAtEnd::TextRemovedAtEnd(const SystemPath& text) : text_(text.bytes()) {
-    SignalTargets::textAtEnd = text_.c_str();
-}
-
-TextRemovedAtEnd::~TextRemovedAtEnd() { SignalTargets::textAtEnd = nullptr; }
-
-void removeTextAtEnd() {
-    if (const char* const text = SignalTargets::textAtEnd) {
-        SignalTargets::textAtEnd = nullptr;
-        removeText(text);
-    }
 }
 
 const char* programSearchPlaces() { return "on PATH"; }

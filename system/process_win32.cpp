@@ -12,12 +12,28 @@
 #include "text/apstring.h"
 #include "system/system.h"
 #include "system/encoding_win32.h"
-#include "system/signal_targets.h"
 #include "system/terminal.h"
 #include "system/test_points.h"
 #include "text/escaped.h"
 
 namespace {
+
+// What the console's control handler records while a program runs on the
+// console, kept here alone: a handler is handed the event and nothing
+// more. The event (Ctrl-C, the window closed, ...) plus one, 0 for none;
+// whether a program runs; an event object set when a control event came
+// while one runs, which wakes the wait for it; and one set once that wait
+// has acted on it, for which the handler holds the process. The two objects
+// are made on the first run and kept: the handler may be called at any
+// time after.
+volatile LONG controlEvent = 0;
+volatile LONG programRuns = 0;
+HANDLE volatile controlCame = nullptr;
+HANDLE volatile controlActedOn = nullptr;
+// The converted text removed when the program ends by a control event
+// before the export removed it (process.h): the system's form of its path,
+// or null.
+const char* volatile textAtEnd = nullptr;
 
 // The child gets our standard handles; they must be inheritable for that.
 HANDLE sharedHandle(DWORD which) {
@@ -161,9 +177,9 @@ bool inCurrentFolder(const char* program) {
 // the last handle to it, ours, is closed, or when ours ends it. Where the
 // system refuses the job (an older Windows, inside a job of its own), the
 // program runs without, and only it is ended.
-class EndingWithUs {
+class KillOnCloseJob {
 public:
-    EndingWithUs() : job_(::CreateJobObjectW(nullptr, nullptr)) {
+    KillOnCloseJob() : job_(::CreateJobObjectW(nullptr, nullptr)) {
         if (job_ == nullptr) return;
         JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
         limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
@@ -173,11 +189,11 @@ public:
         }
     }
     // Also what the program started and left running ends now.
-    ~EndingWithUs() {
+    ~KillOnCloseJob() {
         if (job_ != nullptr) ::CloseHandle(job_);
     }
-    EndingWithUs(const EndingWithUs&) = delete;
-    EndingWithUs& operator=(const EndingWithUs&) = delete;
+    KillOnCloseJob(const KillOnCloseJob&) = delete;
+    KillOnCloseJob& operator=(const KillOnCloseJob&) = delete;
 
     void take(HANDLE process) {
         if (job_ != nullptr && !::AssignProcessToJobObject(job_, process)) {
@@ -246,13 +262,13 @@ constexpr DWORD holdMs = 3000;
 // usual handling end it) until that wait has acted on it. At other times
 // the usual handling follows at once.
 BOOL WINAPI onControl(DWORD event) {
-    ::InterlockedExchange(&SignalTargets::controlEvent, static_cast<LONG>(event + 1));
-    if (::InterlockedCompareExchange(&SignalTargets::programRuns, 0, 0) == 0) {
+    ::InterlockedExchange(&controlEvent, static_cast<LONG>(event + 1));
+    if (::InterlockedCompareExchange(&programRuns, 0, 0) == 0) {
         removeTextAtEnd();  // the converter has ended: its text goes with ours
         return FALSE;
     }
-    ::SetEvent(SignalTargets::controlCame);
-    ::WaitForSingleObject(SignalTargets::controlActedOn, holdMs);
+    ::SetEvent(controlCame);
+    ::WaitForSingleObject(controlActedOn, holdMs);
     return FALSE;
 }
 
@@ -264,16 +280,16 @@ class ControlEvents {
 public:
     ControlEvents() {
         static const bool watching = [] {
-            SignalTargets::controlCame = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-            SignalTargets::controlActedOn = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-            return SignalTargets::controlCame != nullptr && SignalTargets::controlActedOn != nullptr &&
+            controlCame = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+            controlActedOn = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+            return controlCame != nullptr && controlActedOn != nullptr &&
                    ::SetConsoleCtrlHandler(onControl, TRUE) != 0;
         }();
         watching_ = watching;
         // One that came before has ended, or ends, the program by itself.
-        ::InterlockedExchange(&SignalTargets::controlEvent, 0);
-        if (watching_) ::ResetEvent(SignalTargets::controlCame);
-        ::InterlockedExchange(&SignalTargets::programRuns, 1);
+        ::InterlockedExchange(&controlEvent, 0);
+        if (watching_) ::ResetEvent(controlCame);
+        ::InterlockedExchange(&programRuns, 1);
     }
     ~ControlEvents() { endWatch(); }
     ControlEvents(const ControlEvents&) = delete;
@@ -281,22 +297,22 @@ public:
 
     // Set when an event comes while the program runs; none when the events
     // could not be watched.
-    HANDLE came() const { return watching_ ? SignalTargets::controlCame : nullptr; }
+    HANDLE came() const { return watching_ ? controlCame : nullptr; }
     // Ends the watch once the program has ended, and tells whether an event
     // came before (its handler holds the process until it is acted on).
     // The handler records the event before it looks whether a program
     // runs, and this looks after saying none does: one of them sees the
     // other.
     static bool endWatch() {
-        ::InterlockedExchange(&SignalTargets::programRuns, 0);
-        return ::InterlockedCompareExchange(&SignalTargets::controlEvent, 0, 0) != 0;
+        ::InterlockedExchange(&programRuns, 0);
+        return ::InterlockedCompareExchange(&controlEvent, 0, 0) != 0;
     }
 
     // The event acted on: its handler returns, and the console's usual
     // handling ends the program. Should it not within holdMs (another
     // handler took the event), ours ends as Ctrl-C ends a program.
     [[noreturn]] static void actedOn() {
-        ::SetEvent(SignalTargets::controlActedOn);
+        ::SetEvent(controlActedOn);
         ::Sleep(holdMs);
         ::ExitProcess(STATUS_CONTROL_C_EXIT);
     }
@@ -323,7 +339,7 @@ void removeText(const SystemPath& text) {
 // Once all of them have ended (and closed the files they held), the file
 // it writes is removed, the console put back as the user had it, and ours
 // ends as the event ends it.
-[[noreturn]] void endTogether(HANDLE child, const EndingWithUs& job, const SystemPath& writes, Terminal* terminal) {
+[[noreturn]] void endTogether(HANDLE child, const KillOnCloseJob& job, const SystemPath& writes, Terminal* terminal) {
     job.endFamily(child, endingWaitMs);
     removeText(writes);
     removeTextAtEnd();
@@ -368,7 +384,7 @@ ProgramEnd runAndWait(const char* program, const SystemPath& argument, const Sys
     PROCESS_INFORMATION child{};
     // Our own files are opened without inheritance: only the standard
     // handles pass to the child. It starts once it is in the job.
-    EndingWithUs job;
+    KillOnCloseJob job;
     const ControlEvents controls;
     const bool started =
         ::CreateProcessW(programPath.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
@@ -419,7 +435,7 @@ namespace {
 // which may take it on a thread of its own while ours goes on.
 const char* exchangeTextAtEnd(const char* text) {
     return static_cast<const char*>(::InterlockedExchangePointer(
-        const_cast<void* volatile*>(reinterpret_cast<const void* volatile*>(&SignalTargets::textAtEnd)),
+        const_cast<void* volatile*>(reinterpret_cast<const void* volatile*>(&textAtEnd)),
         const_cast<char*>(text)));
 }
 
@@ -428,7 +444,7 @@ const char* exchangeTextAtEnd(const char* text) {
 TextRemovedAtEnd::TextRemovedAtEnd(const SystemPath& text) : text_(text.bytes()) {
     char* const copy = new char[text_.size() + 1];
     std::memcpy(copy, text_.c_str(), text_.size() + 1);
-    // Held in SignalTargets until the destructor or the handler takes it back.
+    // Held in textAtEnd until the destructor or the handler takes it back.
     delete[] exchangeTextAtEnd(copy);  // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks)
 }
 
@@ -441,3 +457,7 @@ void removeTextAtEnd() {
         delete[] text;
     }
 }
+
+#ifdef BRANNOWAY_TEST_POINTS
+bool signalOrControlEventCame() { return controlEvent != 0; }
+#endif

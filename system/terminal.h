@@ -4,11 +4,11 @@
 // hands it to the keyboard (app/console/keyboard.h), which reads keys and
 // typed lines at it, and to the system seam (system.h), which lends it to
 // a program run on it. Nothing else opens or sets the terminal. One
-// implementation per platform (terminal_posix.cpp, terminal_win32.cpp).
+// implementation per platform (terminal_posix.cpp, terminal_win32.cpp);
+// what only one platform's terminal does is in its own header
+// (terminal_posix.h, terminal_win32.h).
 
 #include <memory>
-
-#include "system/files.h"
 
 class Terminal {
 public:
@@ -23,65 +23,37 @@ public:
     // Opens the terminal the first time it is asked: whether there is one.
     // A program without one has none, and everything else does nothing.
     bool open();
-    // Where keys are read: the terminal's descriptor (opened without
-    // blocking: a read takes a byte typed ahead or says there is none), the
-    // console's input handle; noFile without a terminal. Lent: the
-    // terminal keeps it and closes it.
-    FileHandle device();
 
     // Takes the terminal in key mode for the rest of the run: keys typed
     // from now on wait, unechoed, for the read that takes them. The user's
     // settings come back when the program ends (by its end, exit, or a
-    // signal that ends it from outside) and (Linux) while it is stopped.
+    // signal or control event that ends it from outside) and (Linux) while
+    // it is stopped.
     void takeKeyMode();
-    // Before each key read (Linux): key mode again where the program lost
-    // it to the background, where setting the terminal would have stopped it.
-    void keepKeyMode();
     // Whether standard input is this terminal, taken in key mode: lines
     // are then typed here, and read through the keyboard.
     bool typesStandardInput() const;
 
-    // What the user set the terminal to edit lines with, for the program's
-    // own editing on Linux: each character, or -1 for none; whether it
-    // types UTF-8. On Windows the console edits lines itself: none.
-    struct Editing {
-        int erase = -1;
-        int kill = -1;
-        int wordErase = -1;
-        int endOfFile = -1;
-        bool utf8 = false;
-    };
-    Editing editing() const;
-    // The terminal's width in columns, 0 when unknown.
-    int columns() const;
-
-    // Around a line typed at the console and read by the keyboard
-    // (app/console): Windows puts the console in its line mode for that
-    // time, so that the console edits and echoes the line, and back in key
-    // mode after. Nothing on Linux, where the keyboard edits lines itself.
-    void enterLineMode();
-    void leaveLineMode();
-
     // The loan of the terminal to a program run on it (TerminalLoan below).
-    // lend() before it starts, and again after a continue: a line the
-    // program reads ends with Enter, and Ctrl-Z stops it (Linux), whatever
-    // our key mode says. takeBack() sets the terminal as it was at the first
-    // lend, whatever the program did to it; the loan stays open for another
-    // lend. endLoan() takes it back for good. On Linux nothing is touched
-    // while the program runs in the background.
+    // lend() before it starts, and again after a continue (Linux): a line
+    // the program reads ends with Enter, and Ctrl-Z stops it (Linux),
+    // whatever our key mode says. endLoan() sets the terminal as it was at
+    // the first lend, whatever the program did to it. On Linux nothing is
+    // touched while the program runs in the background.
     void lend();
-    void takeBack();
     void endLoan();
 
-    // For the code that acts on a stop or an ending signal (Linux,
-    // system/caught_signals_posix.h) or a control event of the console that
-    // ends the program while a program runs on it (Windows,
-    // process_win32.cpp): release() sets the terminal as the user had it,
-    // over our key mode or a loan, before the program stops or ends;
-    // resume() takes it again after a continue, in key mode or lent (Linux
-    // only; nothing on Windows).
+    // For the code that acts on a stop or an ending signal (Linux) or a
+    // control event of the console that ends the program while a program
+    // runs on it (Windows): sets the terminal as the user had it, over our
+    // key mode or a loan, before the program stops or ends.
     void release();
-    void resume();
+
+    // The calls only this platform's terminal has: the bytes read and
+    // written at it on Linux, the console's key events and line mode on
+    // Windows. Defined in terminal_posix.h or terminal_win32.h.
+    class Native;
+    Native native();
 
 private:
     struct State;  // each platform's own

@@ -11,8 +11,6 @@
 #include <string>
 #include <thread>
 
-#include "system/signal_targets.h"
-
 namespace {
 
 // What follows point in the environment variable named, when its value
@@ -39,8 +37,8 @@ void holdIfAsked(const char* point) {
     std::ofstream(std::string("held-") + point).close();
     const std::filesystem::path go = std::string("go-") + point;
     std::error_code error;
-    while (std::chrono::steady_clock::now() < until && SignalTargets::caught == 0 &&
-           SignalTargets::controlEvent == 0 && !std::filesystem::exists(go, error))
+    while (std::chrono::steady_clock::now() < until && !signalOrControlEventCame() &&
+           !std::filesystem::exists(go, error))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 

@@ -13,6 +13,11 @@
 
 #ifdef BRANNOWAY_TEST_POINTS
 void atTestPoint(const char* point);
+// Whether a signal (Linux) or a control event of the console (Windows)
+// came that the program has not acted on yet, which ends a hold: each
+// platform's signal code answers (caught_signals_posix.cpp,
+// process_win32.cpp).
+bool signalOrControlEventCame();
 #else
 inline void atTestPoint(const char*) {}
 #endif

@@ -69,7 +69,6 @@ private:
     Key terminalKey();
     void readTypedLineAtTerminal(apstring& line, std::string_view prompt);
     int terminalReadError() const;
-    void showLineAgain();  // Linux only
 
     Terminal& terminal_;
     // Everything read from standard input: typed lines or, with no

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "system/terminal.h"
+#include "system/terminal_win32.h"
 
 namespace {
 
@@ -123,9 +123,9 @@ TEST_F(ConsoleModes, TypedLineIsReadInLineModeBetweenKeys) {
     terminal.takeKeyMode();
     if (!terminal.typesStandardInput()) GTEST_SKIP() << "standard input is not this console";
     const DWORD keyMode = modeOf(input_);
-    terminal.enterLineMode();
+    terminal.native().enterLineMode();
     EXPECT_EQ(modeOf(input_), keyMode | lineBits);
-    terminal.leaveLineMode();
+    terminal.native().leaveLineMode();
     EXPECT_EQ(modeOf(input_), keyMode);
 }
 
