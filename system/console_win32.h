@@ -1,7 +1,7 @@
 #pragma once
 // What the Windows console asks of its readers and writers: the file reads
-// (files_win32.cpp), the keyboard's typed lines (app/console) and the text
-// shown on a console (encoding_win32.cpp).
+// (files_win32.cpp), the typed lines read as characters
+// (terminal_win32.cpp) and the text shown on a console (encoding_win32.cpp).
 
 #include <cstddef>
 
