@@ -14,8 +14,8 @@
 #include <windows.h>
 
 #include "system/console_win32.h"
+#include "system/encoding_win32.h"
 #include "system/system.h"
-#include "text/encoding_win32.h"
 
 namespace {
 
