@@ -4,9 +4,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include "system/home_folder_posix.h"
-
-std::string homeFolder() {
+std::string System::homeFolder() {
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
     const passwd* user = ::getpwuid(::getuid());
     return user != nullptr && user->pw_dir != nullptr ? user->pw_dir : "";
@@ -27,15 +25,15 @@ bool System::environmentValue(const char* name, std::string& value) {
 
 namespace {
 
-std::string withHome(const std::string& value) {
+std::string withHome(const std::string& value, System& system) {
     if (value.empty() || value[0] != '~' || (value.size() > 1 && value[1] != '/')) return value;
-    const std::string home = homeFolder();
+    const std::string home = system.homeFolder();
     return home.empty() ? value : home + value.substr(1);
 }
 
 }  // namespace
 
-std::string System::folderOfOption(const std::string& value) { return withHome(value); }
-std::string System::folderOfEnvironment(const std::string& value) { return withHome(value); }
+std::string System::folderOfOption(const std::string& value) { return withHome(value, *this); }
+std::string System::folderOfEnvironment(const std::string& value) { return withHome(value, *this); }
 
 std::string System::programFilesX86() { return "C:\\Program Files (x86)"; }

@@ -37,6 +37,8 @@ bool System::environmentValue(const char* name, std::string& value) {
     }
 }
 
+std::string System::homeFolder() { return {}; }
+
 std::string System::folderOfOption(const std::string& value) { return value; }
 
 std::string System::folderOfEnvironment(const std::string& value) {

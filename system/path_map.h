@@ -6,7 +6,7 @@
 // mapping: every backslash becomes a slash, and a path starting with a
 // drive ("C:\...") goes to that drive's link in the Wine prefix,
 // $WINEPREFIX/dosdevices/c:/..., with WINEPREFIX by default ~/.wine, read
-// once when the map is made. Names are then matched ignoring ASCII case, as
+// once through the map's System when the map is made. Names are then matched ignoring ASCII case, as
 // Wine matches them, against the names of their folder, read through the
 // System the map is given. What a folder held is kept for the map's life
 // (a run) but never trusted for a name it lacks, nor once the folder has

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -14,7 +13,6 @@
 
 #include "text/case_fold.h"
 #include "system/files.h"
-#include "system/home_folder_posix.h"
 #include "system/system.h"
 
 namespace {
@@ -36,9 +34,9 @@ bool isDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 
 // dosdevices folder.
 constexpr char drivesBelowPrefix[] = "/dosdevices/";
 
-std::string drivesFolder() {
-    const char* variable = std::getenv("WINEPREFIX");
-    const std::string prefix = variable != nullptr && *variable != '\0' ? variable : homeFolder() + "/.wine";
+std::string drivesFolder(System& system) {
+    std::string prefix;
+    if (!system.environmentValue("WINEPREFIX", prefix) || prefix.empty()) prefix = system.homeFolder() + "/.wine";
     return prefix + drivesBelowPrefix;
 }
 
@@ -76,7 +74,7 @@ struct Folder {
 }  // namespace
 
 struct PathMap::Kept {
-    explicit Kept(System& reader) : system(reader), drives(drivesFolder()) {}
+    explicit Kept(System& reader) : system(reader), drives(drivesFolder(reader)) {}
 
     // The folder as last read, or read now: when it never was, or when
     // afresh and it was read before this lookup.

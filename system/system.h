@@ -138,6 +138,10 @@ public:
     virtual std::vector<std::string> programArguments(int argc, char** argv);
     // The value of an environment variable; false when it is not set.
     virtual bool environmentValue(const char* name, std::string& value);
+    // The user's home folder on Linux: HOME, or the password file's entry
+    // when HOME is unset or empty; empty when neither names one. Empty on
+    // Windows, where no path is taken from it.
+    virtual std::string homeFolder();
     // A folder value as the user meant it. On Linux a leading "~" or "~/"
     // stands for the home folder (HOME, or the password file's when HOME
     // is unset), also where no shell expands it: after "=", or in a

@@ -117,3 +117,33 @@ int FailingSystem::folderStampOf(const SystemPath& folder, FolderStamp& stamp) {
     if (failsNow(Call::folderStampOf)) return error_;
     return System::folderStampOf(folder, stamp);
 }
+
+OutputPlace FailingSystem::placeOfOutput(const SystemPath& path) {
+    if (failsNow(Call::placeOfOutput)) return OutputPlace::outside;
+    return System::placeOfOutput(path);
+}
+
+bool FailingSystem::isLinkToNothing(const SystemPath& path) {
+    if (failsNow(Call::isLinkToNothing)) return true;
+    return System::isLinkToNothing(path);
+}
+
+bool FailingSystem::environmentValue(const char* name, std::string& value) {
+    if (failsNow(Call::environmentValue)) return false;
+    return System::environmentValue(name, value);
+}
+
+std::string FailingSystem::homeFolder() {
+    if (failsNow(Call::homeFolder)) return {};
+    return System::homeFolder();
+}
+
+void FailingSystem::listTextToUtf8(apstring& text, ListEncoding encoding) {
+    if (failsNow(Call::listTextToUtf8)) return;
+    System::listTextToUtf8(text, encoding);
+}
+
+void FailingSystem::showText(std::FILE* stream, const char* text, std::size_t size) {
+    if (failsNow(Call::showText)) return;
+    System::showText(stream, text, size);
+}

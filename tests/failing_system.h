@@ -1,11 +1,14 @@
 #pragma once
 // A System for tests that fails one call of their choosing: the nth call
 // of one kind ends with the given error (for the converter's run, the
-// given end; for the two questions without an error, the cautious answer);
-// every other call goes to the real system. It records the calls in their
+// given end; for a call without an error, the answer noted at it); every
+// other call goes to the real system. It records the calls in their
 // order, and counts the files left open.
 
 #include <array>
+#include <cstddef>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "system/system.h"
@@ -15,7 +18,8 @@ public:
     enum class Call {
         openForReading, createNewFile, createForWriting, openExistingForWriting, emptyFile, readFile, readFileAt,
         writeFile, closeFile, removeFile, runProgram, identityOf, identityOfPath, statusOf, mayBeLink,
-        checkPathLength, checkFolder, readFolder, pathExists, folderStampOf,
+        checkPathLength, checkFolder, readFolder, pathExists, folderStampOf, placeOfOutput, isLinkToNothing,
+        environmentValue, homeFolder, listTextToUtf8, showText,
         count  // the number of kinds, not a call
     };
 
@@ -46,6 +50,20 @@ public:
     // Fails as "it is not there".
     bool pathExists(const SystemPath& path) override;
     int folderStampOf(const SystemPath& folder, FolderStamp& stamp) override;
+    // Fails as a place that cannot be told: outside the current folder,
+    // which is refused.
+    OutputPlace placeOfOutput(const SystemPath& path) override;
+    // Fails as "it may be one".
+    bool isLinkToNothing(const SystemPath& path) override;
+    // Fails as "not set".
+    bool environmentValue(const char* name, std::string& value) override;
+    // Fails as "none known".
+    std::string homeFolder() override;
+    // Fails as a line left as it was read.
+    void listTextToUtf8(apstring& text, ListEncoding encoding) override;
+    // Fails as a write that puts out nothing: the text is lost, as on a
+    // console that takes none of it (showText tells no error).
+    void showText(std::FILE* stream, const char* text, std::size_t size) override;
 
     // How often a kind of call was made.
     int calls(Call call) const { return counts_[static_cast<std::size_t>(call)]; }

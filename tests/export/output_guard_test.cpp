@@ -114,6 +114,48 @@ TEST(OutputGuard, OpenHandsOverTheOutputOrLeavesItAsItWas) {
     }
 }
 
+// A system that never opens an existing output as it is: the guard then
+// takes the output by its name, and looks where that leads.
+class NoOpenAsItIs : public FailingSystem {
+public:
+    using FailingSystem::FailingSystem;
+    Opened openExistingForWriting(const SystemPath&) override { return {OwnedFile(), failure}; }
+};
+
+// An output whose place cannot be told is refused as one outside the
+// current folder, untouched: before it is opened (a path into a folder),
+// and when it is taken by its name (a name that may be a link to nothing).
+TEST(OutputGuard, OutputWhosePlaceCannotBeToldIsRefused) {
+    const std::string outside = "it is outside the current folder";
+    for (const bool fails : {false, true}) {
+        ScratchDir dir;
+        writeBytes("data/Sub/items.ini", "[Item]\nnickname = a\n");
+        writeBytes("Out/items.txt", earlierRun);
+        writeBytes("items.txt", earlierRun);
+        const auto said = [](const char* answer) { return answer == nullptr ? std::string() : std::string(answer); };
+        {
+            FailingSystem system(Call::placeOfOutput, fails ? 1 : 0, failure);
+            const PathMap paths(system);
+            const ProtectedFiles none(system);
+            const OutputGuard guard(none, system);
+            EXPECT_EQ(said(guard.refusalBeforeOpening(paths.map("Out\\items.txt"))), fails ? outside : "") << fails;
+        }
+        NoOpenAsItIs system(Call::isLinkToNothing, fails ? 1 : 0, failure);
+        const PathMap paths(system);
+        const ProtectedFiles none(system);
+        const SystemPath inputPath = paths.map("data\\Sub\\items.ini");
+        const TextStream input(inputPath, system);
+        const OutputGuard guard(none, system);
+        OutputOpening opening = guard.open(paths.map("items.txt"), inputPath, input);
+        EXPECT_STREQ(nameOf(opening.way), nameOf(fails ? Way::refused : Way::notOpened)) << fails;
+        EXPECT_EQ(said(opening.refusal), fails ? outside : "") << fails;
+        EXPECT_FALSE(opening.file.isOpen()) << fails;
+        EXPECT_EQ(system.calls(Call::isLinkToNothing), 1) << fails;
+        EXPECT_EQ(readBytes("items.txt"), earlierRun) << fails;
+        EXPECT_EQ(readBytes("Out/items.txt"), earlierRun) << fails;
+    }
+}
+
 struct ConvertedTextCase {
     const char* name;
     const char* output;  // the file the output is

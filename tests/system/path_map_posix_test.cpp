@@ -67,6 +67,33 @@ TEST(PathMap, DrivesMapIntoTheWinePrefix) {
     }
 }
 
+// The prefix and the home folder are the run's System's: when it cannot
+// tell WINEPREFIX, drives go through ~/.wine; a home folder it cannot
+// tell matters only without a prefix, and leaves "~" in a folder as typed.
+TEST(PathMap, PrefixAndHomeComeFromTheSystem) {
+    using Call = FailingSystem::Call;
+    struct Case {
+        Call fails;
+        const char* prefix;
+        const char* mapped;
+        const char* folder;  // "~/DATA" as the system takes it
+    };
+    const Case cases[] = {
+        {Call::count, "/p", "/p/dosdevices/c:/x", "/h/DATA"},
+        {Call::environmentValue, "/p", "/h/.wine/dosdevices/c:/x", "/h/DATA"},
+        {Call::homeFolder, "/p", "/p/dosdevices/c:/x", "~/DATA"},
+    };
+    for (const Case& c : cases) {
+        ScopedVariable prefix("WINEPREFIX", c.prefix);
+        ScopedVariable home("HOME", "/h");
+        FailingSystem system(c.fails, 1, 0);
+        const PathMap paths(system);
+        EXPECT_EQ(paths.map("C:\\x").bytes(), c.mapped) << static_cast<int>(c.fails);
+        FailingSystem folders(c.fails, 1, 0);
+        EXPECT_EQ(folders.folderOfOption("~/DATA"), c.folder) << static_cast<int>(c.fails);
+    }
+}
+
 // A prefix that is not there, or a folder that is no prefix, is named for
 // a path through it; a prefix that is there, a path without a drive or a
 // prefix that cannot be looked into is not.
