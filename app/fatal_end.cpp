@@ -10,7 +10,7 @@
 
 namespace {
 
-// What a fatal end waits with: set once, by main, for the whole run.
+// What a fatal end waits with: set by main for the run's dialogue.
 struct FatalEnd {
     System* system = nullptr;
     Messages* messages = nullptr;
@@ -42,9 +42,15 @@ void pressAnyKeyToExit(Messages& messages, DialogueInput& input, bool batch) {
     messages.flush();
 }
 
-void waitAtEveryFatalEnd(Messages& messages, DialogueInput& input, bool batch) {
+WaitAtEveryFatalEnd::WaitAtEveryFatalEnd(Messages& messages, DialogueInput& input, bool batch) {
     fatalEnd.messages = &messages;
     fatalEnd.input = &input;
     fatalEnd.batch = batch;
     setFatalEndWait(waitBeforeFatalEnd);
+}
+
+WaitAtEveryFatalEnd::~WaitAtEveryFatalEnd() {
+    setFatalEndWait(nullptr);
+    fatalEnd.messages = nullptr;
+    fatalEnd.input = nullptr;
 }

@@ -19,7 +19,14 @@ void showFatalMessagesThrough(System& system);
 // batch run and has a keyboard; nothing otherwise.
 void pressAnyKeyToExit(Messages& messages, DialogueInput& input, bool batch);
 
-// From here on, every fatal end (text/apstring.h: waitAtFatalEnd) waits
-// as pressAnyKeyToExit does, through messages and input, which must live
-// until the program ends.
-void waitAtEveryFatalEnd(Messages& messages, DialogueInput& input, bool batch);
+// While it lives, every fatal end (text/apstring.h: waitAtFatalEnd) waits
+// as pressAnyKeyToExit does, through messages and input, which must
+// outlive it; a fatal end after it (the check of standard output, once the
+// keyboard is gone) ends at once.
+class WaitAtEveryFatalEnd {
+public:
+    WaitAtEveryFatalEnd(Messages& messages, DialogueInput& input, bool batch);
+    WaitAtEveryFatalEnd(const WaitAtEveryFatalEnd&) = delete;
+    WaitAtEveryFatalEnd& operator=(const WaitAtEveryFatalEnd&) = delete;
+    ~WaitAtEveryFatalEnd();
+};

@@ -7,6 +7,7 @@
 
 #include "system/files.h"
 #include "system/system.h"
+#include "text/text_mode.h"
 
 namespace {
 
@@ -68,17 +69,17 @@ LineCutter::Cut LineCutter::take(const char*& begin, const char* end, apstring& 
     // of a piece is looked at once, however many lines it holds.
     const void* hit = std::memchr(begin, '\n', static_cast<std::size_t>(end - begin));
     const char* const lineEnd = hit ? static_cast<const char*>(hit) : end;
-    const char* const textStop = TextStream::textStop(begin, lineEnd);
-    if (textStop != lineEnd || !hit) {
-        appendText(line, begin, textStop);
+    const char* const stop = endOfTextIn(begin, lineEnd);
+    if (stop != lineEnd || !hit) {
+        appendText(line, begin, stop);
         begin = end;
-        return textStop != end ? finish(line) : Cut::more;
+        return stop != end ? finish(line) : Cut::more;
     }
     const char* const lineFeed = lineEnd;
     appendText(line, begin, lineFeed + 1);
     begin = lineFeed + 1;
     const char* const text = line.text();
-    line = line.substring(0, static_cast<std::int32_t>(TextStream::textEnd(text, text + line.length() - 1) - text));
+    line = line.substring(0, static_cast<std::int32_t>(beforeLineEnd(text, text + line.length() - 1) - text));
     if (line.length() > 0) return Cut::line;
     ended_ = true;
     return Cut::end;

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "text/apstring.h"
-#include "streams/textstream.h"
+#include "text/text_mode.h"
 
 void splitListLine(const apstring& line, apstring& folder, apstring& name, FatalLineEnd end) {
     std::int32_t k = 0;

@@ -67,15 +67,14 @@ int stopForMissingDataRoot(Messages& messages, DialogueInput& input, const DataR
                         alsoTried + "\" below Program Files (x86): " + errorClause(root.alsoTriedError) +
                         "; name it with --data-root or " + dataRootVariable);
     pressAnyKeyToExit(messages, input, batch);
-    messages.outputArrived();
     return 2;
 }
 
 // Help, the version or a usage error, before anything is opened or read:
-// the status to end with, or -1 for a run.
+// the status to end with.
 int answerWithoutRun(Messages& messages, const Options& options) {
     switch (options.action) {
-    case Options::Action::run: return -1;
+    case Options::Action::run: break;
     case Options::Action::help: messages.say(usageText(builtInDataRoot)); break;
     case Options::Action::version: messages.say("brannoway " + buildNumber() + "\n"); break;
     case Options::Action::usageError:
@@ -83,7 +82,7 @@ int answerWithoutRun(Messages& messages, const Options& options) {
         if (!options.hint.empty()) messages.problem(options.hint);
         return usageStatus;
     }
-    return messages.outputArrived() ? 0 : 2;
+    return 0;
 }
 
 // Exports every pair of the list file, each as soon as its line is read,
@@ -221,28 +220,15 @@ bool exportTypedFiles(Messages& messages, DialogueInput& input, Exporter& export
     return allExported;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    System system;  // the run's one way to the operating system
-    system.guardStandardHandles();
-    showFatalMessagesThrough(system);
-    endOnOutOfMemory();  // a line longer than memory allows ends the run with a message
-    Messages messages(system);
-    std::string environmentRoot;
-    const bool environmentHasRoot = system.environmentValue(dataRootVariable, environmentRoot);
-    const Options options =
-        readOptions(system.programArguments(argc, argv), environmentHasRoot ? &environmentRoot : nullptr,
-                    builtInDataRoot, system);
-    if (const int status = answerWithoutRun(messages, options); status >= 0) return status;
-
+// The run proper: the list, then the dialogue, or the list alone in a
+// batch run. The status to end with, standard output not yet checked.
+int runExports(System& system, Terminal& terminal, Messages& messages, const Options& options) {
     // From here on, keys typed ahead wait for the read that takes them. A
     // batch run reads no key and leaves the terminal or console alone.
-    Terminal terminal;
     Keyboard keyboard(terminal, system);
     DialogueInput input(keyboard, messages);
     if (!options.batch) keyboard.open();
-    waitAtEveryFatalEnd(messages, input, options.batch);
+    const WaitAtEveryFatalEnd waitAtFatalEnd(messages, input, options.batch);
     // Lends the terminal to the converter; a batch run lends nothing, and the
     // converter finds the terminal as the user left it.
     if (!options.batch) system.lendTerminal(terminal);
@@ -263,7 +249,7 @@ int main(int argc, char** argv) {
     if (options.batch) {  // ends after the list
         if (nothingListed) allExported = false;
         reportFailureCount(messages, exporter);
-        return allExported && messages.outputArrived() ? 0 : 2;
+        return allExported ? 0 : 2;
     }
 
     messages.say("\nAny more files to process?\n  Spacebar - No\n  Backspace - Yes");
@@ -277,6 +263,29 @@ int main(int argc, char** argv) {
     messages.flush();
     input.waitKey();
     messages.say("\n");
+    return allExported && !input.standardInputFailed() ? 0 : 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    System system;  // the run's one way to the operating system
+    system.guardStandardHandles();
+    showFatalMessagesThrough(system);
+    endOnOutOfMemory();  // a line longer than memory allows ends the run with a message
+    Messages messages(system);
+    std::string environmentRoot;
+    const bool environmentHasRoot = system.environmentValue(dataRootVariable, environmentRoot);
+    const Options options =
+        readOptions(system.programArguments(argc, argv), environmentHasRoot ? &environmentRoot : nullptr,
+                    builtInDataRoot, system);
+    // Opened only when first needed, and put back when main ends, after
+    // the last output: help, the version and a batch run never open it.
+    Terminal terminal;
+    const int status = options.action == Options::Action::run ? runExports(system, terminal, messages, options)
+                                                              : answerWithoutRun(messages, options);
+    // Standard output is checked once, on every way out: what it could not
+    // take is said, and a run that would end with 0 ends with 2.
     const bool outputArrived = messages.outputArrived();
-    return allExported && !input.standardInputFailed() && outputArrived ? 0 : 2;
+    return outputArrived || status != 0 ? status : 2;
 }

@@ -292,7 +292,7 @@ void Exporter::noteNicknameTakenByProbe(ExportJob& job, const Probe& probed, Tex
     const std::string_view line(begin, static_cast<std::size_t>(end - begin));
     if (!line.starts_with(rest)) return;
     const void* lineFeed = std::memchr(begin, '\n', line.size());
-    const char* const valueEnd = lineFeed ? TextStream::textEnd(begin, static_cast<const char*>(lineFeed)) : end;
+    const char* const valueEnd = lineFeed ? beforeLineEnd(begin, static_cast<const char*>(lineFeed)) : end;
     const std::string value(begin + rest.size(), valueEnd);
     job.notes.add("the first line of \"" + std::string(job.inputPath.shown().view()) + "\" is \"nickname = " +
                   value + "\", but its first four characters are read to tell a binary file and are not "

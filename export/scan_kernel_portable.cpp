@@ -7,10 +7,9 @@
 
 #include "export/scan_kernels.h"
 #include "export/scan_run.h"
+#include "text/text_mode.h"
 
 namespace {
-
-using scan_run::endOfText;
 
 using Bytes16 = unsigned char __attribute__((vector_size(16)));
 
@@ -27,10 +26,10 @@ bool anySet(Bytes16 mask) {
 }
 
 bool startsLineOrStops(const char* at, const char* end) {
-    return *at == endOfText || (*at == '\n' && (at + 1 == end || at[1] == 'n'));
+    return *at == endOfTextByte || (*at == '\n' && (at + 1 == end || at[1] == 'n'));
 }
 
-bool endsLineOrStops(char c) { return c == '\n' || c == endOfText; }
+bool endsLineOrStops(char c) { return c == '\n' || c == endOfTextByte; }
 
 struct PortableSearch {
     // Sixty-four bytes a round with one test, as what is looked for is
@@ -43,7 +42,7 @@ struct PortableSearch {
             Bytes16 hits[4];
             for (std::ptrdiff_t k = 0; k < 4; ++k) {
                 const Bytes16 bytes = load16(at + 16 * k);
-                hits[k] = ((bytes == '\n') & (load16(at + 16 * k + 1) == 'n')) | (bytes == endOfText);
+                hits[k] = ((bytes == '\n') & (load16(at + 16 * k + 1) == 'n')) | (bytes == endOfTextByte);
             }
             if (!anySet(hits[0] | hits[1] | hits[2] | hits[3])) continue;
             for (std::ptrdiff_t k = 0; k < 4; ++k) {
@@ -61,7 +60,7 @@ struct PortableSearch {
         const char* at = from;
         for (; end - at >= 16; at += 16) {
             const Bytes16 bytes = load16(at);
-            if (!anySet((bytes == '\n') | (bytes == endOfText))) continue;
+            if (!anySet((bytes == '\n') | (bytes == endOfTextByte))) continue;
             for (const char* p = at;; ++p)
                 if (endsLineOrStops(*p)) return p;
         }

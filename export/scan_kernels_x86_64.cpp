@@ -14,23 +14,22 @@
 
 #include "export/scan_kernels.h"
 #include "export/scan_run.h"
+#include "text/text_mode.h"
 
 namespace {
-
-using scan_run::endOfText;
 
 int firstBit(std::uint32_t mask) { return __builtin_ctz(mask); }
 
 // Past the vector rounds, and where a round could not read its bytes.
 const char* findLineStartOrStopByByte(const char* at, const char* end) {
     for (; at < end; ++at)
-        if (*at == endOfText || (*at == '\n' && (at + 1 == end || at[1] == 'n'))) return at;
+        if (*at == endOfTextByte || (*at == '\n' && (at + 1 == end || at[1] == 'n'))) return at;
     return end;
 }
 
 const char* findLineEndOrStopByByte(const char* at, const char* end) {
     for (; at < end; ++at)
-        if (*at == '\n' || *at == endOfText) return at;
+        if (*at == '\n' || *at == endOfTextByte) return at;
     return end;
 }
 
@@ -44,7 +43,7 @@ struct Sse2Search {
         const __m128i bytes = load(at);
         return _mm_or_si128(
             _mm_and_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(load(at + 1), _mm_set1_epi8('n'))),
-            _mm_cmpeq_epi8(bytes, _mm_set1_epi8(endOfText)));
+            _mm_cmpeq_epi8(bytes, _mm_set1_epi8(endOfTextByte)));
     }
 
     static std::uint64_t maskOf(__m128i hits) { return static_cast<std::uint32_t>(_mm_movemask_epi8(hits)); }
@@ -69,7 +68,7 @@ struct Sse2Search {
 
     static __m128i lineEndsOrStops16(const char* at) {
         const __m128i bytes = load(at);
-        return _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(endOfText)));
+        return _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(endOfTextByte)));
     }
 
     static std::uint32_t lineEndMask(const char* at) {
@@ -81,7 +80,7 @@ struct Sse2Search {
         for (; end - at >= 16; at += 16) {
             const __m128i bytes = load(at);
             const __m128i hits =
-                _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(endOfText)));
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(endOfTextByte)));
             if (const std::uint64_t mask = maskOf(hits)) return at + __builtin_ctzll(mask);
         }
         return findLineEndOrStopByByte(at, end);
@@ -99,7 +98,7 @@ struct Avx2Search {
         const __m256i bytes = load(at);
         return _mm256_or_si256(_mm256_and_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n')),
                                                 _mm256_cmpeq_epi8(load(at + 1), _mm256_set1_epi8('n'))),
-                               _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(endOfText)));
+                               _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(endOfTextByte)));
     }
 
     __attribute__((target("avx2"))) static std::uint32_t maskOf(__m256i hits) {
@@ -130,7 +129,7 @@ struct Avx2Search {
     __attribute__((target("avx2"))) static std::uint32_t lineEndMask(const char* at) {
         const __m256i bytes = load(at);
         return maskOf(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n')),
-                                      _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(endOfText))));
+                                      _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(endOfTextByte))));
     }
 
     __attribute__((target("avx2"))) static const char* findLineEndOrStop(const char* from, const char* end) {
@@ -138,7 +137,7 @@ struct Avx2Search {
         for (; end - at >= 32; at += 32) {
             const __m256i bytes = load(at);
             const __m256i hits = _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n')),
-                                                 _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(endOfText)));
+                                                 _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(endOfTextByte)));
             if (const std::uint32_t mask = maskOf(hits)) return at + firstBit(mask);
         }
         return findLineEndOrStopByByte(at, end);

@@ -31,12 +31,12 @@
 
 #include "export/scan_kernels.h"
 #include "streams/textstream.h"
+#include "text/text_mode.h"
 
 namespace scan_run {
 
 constexpr char prefix[] = "nickname = ";
 constexpr std::ptrdiff_t prefixLength = sizeof prefix - 1;
-constexpr char endOfText = 0x1A;
 
 // Whether the prefix starts at `at`: two loads and no branch.
 inline bool isPrefix(const char* at) {
@@ -75,7 +75,6 @@ constexpr std::ptrdiff_t roundReach = round + 1 + prefixLength + 32;
 // walk; else at the first byte no round looked at.
 template <class Search>
 const char* takeRounds(const char* p, const char* const end, TextWriter& output) {
-    using scan_run::endOfText;
     using scan_run::prefixLength;
     using scan_run::round;
     std::uint16_t hits[scan_run::chunk];
@@ -103,7 +102,7 @@ const char* takeRounds(const char* p, const char* const end, TextWriter& output)
         // The second.
         for (std::size_t i = 0; i < count; ++i) {
             const char* const hit = p + hits[i];
-            if (*hit == endOfText) {
+            if (*hit == endOfTextByte) {
                 output.writeRun(lines, used);
                 return hit;
             }
@@ -115,24 +114,23 @@ const char* takeRounds(const char* p, const char* const end, TextWriter& output)
                 // 32 bytes copied, of which the value's text (at most 31)
                 // is kept, and a CR LF after it. The byte before the line
                 // feed is the prefix's last when the value is empty.
-                const std::size_t text = static_cast<std::size_t>(lineFeed - value) - (lineFeed[-1] == '\r');
-                if (used > sizeof lines - 34) {
+                const std::size_t text = static_cast<std::size_t>(beforeLineEnd(lineFeed) - value);
+                if (used > sizeof lines - (32 + crLfLength)) {
                     output.writeRun(lines, used);
                     used = 0;
                 }
                 std::memcpy(lines + used, value, 32);
-                lines[used + text] = '\r';
-                lines[used + text + 1] = '\n';
-                used += text + 2;
+                std::memcpy(lines + used + text, crLf, crLfLength);
+                used += text + crLfLength;
                 continue;
             }
             // A longer value, or a 0x1A in it.
             output.writeRun(lines, used);
             used = 0;
             const char* const longLineFeed = Search::findLineEndOrStop(value, end);
-            if (longLineFeed == end || *longLineFeed == endOfText) return hit;
-            const char* const textEnd = TextStream::textEnd(value, longLineFeed);
-            output.writeRun(value, static_cast<std::size_t>(textEnd - value));
+            if (longLineFeed == end || *longLineFeed == endOfTextByte) return hit;
+            const char* const valueEnd = beforeLineEnd(value, longLineFeed);
+            output.writeRun(value, static_cast<std::size_t>(valueEnd - value));
             output.endLine();
         }
         p += length;
@@ -150,14 +148,13 @@ const char* takeRounds(const char* p, const char* const end, TextWriter& output)
 template <class Search>
 const char* takeWholeLines(const char* p, const char* const end, ScanState::Place& place, TextWriter& output) {
     using Place = ScanState::Place;
-    using scan_run::endOfText;
     using scan_run::prefix;
     using scan_run::prefixLength;
     for (;;) {
         if constexpr (requires { Search::lineStartMask(p); }) p = takeRounds<Search>(p, end, output);
         const char* const hit = Search::findLineStartOrStop(p, end);
         if (hit == end) return end;
-        if (*hit == endOfText) {
+        if (*hit == endOfTextByte) {
             place = Place::stopped;
             return end;
         }
@@ -172,20 +169,20 @@ const char* takeWholeLines(const char* p, const char* const end, ScanState::Plac
         }
         const char* const value = line + prefixLength;
         const char* const lineFeed = Search::findLineEndOrStop(value, end);
-        if (lineFeed == end || *lineFeed == endOfText) {
+        if (lineFeed == end || *lineFeed == endOfTextByte) {
             place = Place::inValue;
             return value;
         }
         // A short value goes out in one fixed-size copy, with the CR LF
         // that ends it in the text or with one of the output's own.
-        const bool crLf = TextStream::textEnd(value, lineFeed) < lineFeed;
-        const std::size_t written = static_cast<std::size_t>(lineFeed - value) + (crLf ? 1 : 0);
+        const bool endsInCrLf = beforeLineEnd(value, lineFeed) < lineFeed;
+        const std::size_t written = static_cast<std::size_t>(lineFeed - value) + (endsInCrLf ? 1 : 0);
         if (written <= TextWriter::shortRun && end - value >= static_cast<std::ptrdiff_t>(TextWriter::shortRun)) {
             output.writeShortRun(value, written);
         } else {
             output.writeRun(value, written);
         }
-        if (!crLf) output.endLine();
+        if (!endsInCrLf) output.endLine();
         p = lineFeed;  // the next line may be a nickname line too
     }
 }
@@ -193,7 +190,6 @@ const char* takeWholeLines(const char* p, const char* const end, ScanState::Plac
 template <class Search>
 void takeRun(ScanState& state, const char* p, const char* const end, TextWriter& output) {
     using Place = ScanState::Place;
-    using scan_run::endOfText;
     using scan_run::prefix;
     using scan_run::prefixLength;
     Place place = state.place;
@@ -233,12 +229,12 @@ void takeRun(ScanState& state, const char* p, const char* const end, TextWriter&
             if (hit == end) {
                 output.writeRun(p, static_cast<std::size_t>(end - p));
                 p = end;
-            } else if (*hit == endOfText) {
+            } else if (*hit == endOfTextByte) {
                 output.writeRun(p, static_cast<std::size_t>(hit - p));
                 output.endLine();
                 place = Place::stopped;
             } else {
-                if (TextStream::textEnd(p, hit) < hit) {
+                if (beforeLineEnd(p, hit) < hit) {
                     output.writeRun(p, static_cast<std::size_t>(hit + 1 - p));
                 } else {
                     output.writeRun(p, static_cast<std::size_t>(hit - p));

@@ -15,10 +15,10 @@ if(WIN32)
   add_custom_command(
     OUTPUT ${rendered}/brannoway.html
     COMMAND ${CMAKE_COMMAND} -E make_directory ${rendered}
-    COMMAND ${MANDOC} -Thtml -Wstop,error ${PROJECT_SOURCE_DIR}/doc/brannoway.1 > ${rendered}/mandoc.html
+    COMMAND ${MANDOC} -Thtml -Wstop,error ${CMAKE_CURRENT_BINARY_DIR}/generated/brannoway.1 > ${rendered}/mandoc.html
     COMMAND ${CMAKE_COMMAND} -DIN=${rendered}/mandoc.html -DCSS=${windows_packaging}/manual.css
             -DOUT=${rendered}/brannoway.html -P ${windows_packaging}/render_manual.cmake
-    DEPENDS ${PROJECT_SOURCE_DIR}/doc/brannoway.1 ${windows_packaging}/manual.css
+    DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/generated/brannoway.1 ${windows_packaging}/manual.css
             ${windows_packaging}/render_manual.cmake
     VERBATIM)
   foreach(text README.md LICENSE)
@@ -35,15 +35,17 @@ if(WIN32)
   install(FILES ${rendered}/README.md ${rendered}/LICENSE ${rendered}/brannoway.html DESTINATION .)
 else()
   install(TARGETS brannoway RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  # Manual pages and the Debian changelog go compressed, as Debian wants.
+  # Manual pages and the Debian changelog go compressed, as Debian wants,
+  # with the project's version filled in.
   find_program(GZIP gzip REQUIRED)
   set(compressed ${CMAKE_CURRENT_BINARY_DIR}/compressed)
+  set(generated ${CMAKE_CURRENT_BINARY_DIR}/generated)
   add_custom_command(
     OUTPUT ${compressed}/brannoway.1.gz ${compressed}/changelog.Debian.gz
     COMMAND ${CMAKE_COMMAND} -E make_directory ${compressed}
-    COMMAND ${GZIP} -9n -c ${PROJECT_SOURCE_DIR}/doc/brannoway.1 > ${compressed}/brannoway.1.gz
-    COMMAND ${GZIP} -9n -c ${PROJECT_SOURCE_DIR}/packaging/changelog > ${compressed}/changelog.Debian.gz
-    DEPENDS ${PROJECT_SOURCE_DIR}/doc/brannoway.1 ${PROJECT_SOURCE_DIR}/packaging/changelog
+    COMMAND ${GZIP} -9n -c ${generated}/brannoway.1 > ${compressed}/brannoway.1.gz
+    COMMAND ${GZIP} -9n -c ${generated}/changelog > ${compressed}/changelog.Debian.gz
+    DEPENDS ${generated}/brannoway.1 ${generated}/changelog
     VERBATIM)
   add_custom_target(compressed_docs ALL DEPENDS ${compressed}/brannoway.1.gz ${compressed}/changelog.Debian.gz)
   install(FILES ${compressed}/brannoway.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -70,6 +72,9 @@ else()
   set(CPACK_GENERATOR "TGZ;DEB")
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+  # The changelog's top entry is this release's: the project's version and
+  # the Debian release, filled in.
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog ${CMAKE_CURRENT_BINARY_DIR}/generated/changelog @ONLY)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

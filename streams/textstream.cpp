@@ -83,7 +83,7 @@ bool TextStream::refill() {
         }
         std::size_t count = 0;
         if (heldCR_) {
-            start[count++] = '\r';
+            start[count++] = carriageReturn;
             heldCR_ = false;
         }
         const std::ptrdiff_t got = system_->readFile(file_, start + count, blockSize_ - count, error_);
@@ -95,12 +95,12 @@ bool TextStream::refill() {
         readIn_ += static_cast<std::uint64_t>(got);
         count += static_cast<std::size_t>(got);
 
-        if (const char* stop = stopsAtEndOfText_ ? textStop(start, start + count) : start + count;
+        if (const char* stop = stopsAtEndOfText_ ? endOfTextIn(start, start + count) : start + count;
             stop != start + count) {
             count = static_cast<std::size_t>(stop - start);
             sourceDone_ = true;
         }
-        if (count > 0 && start[count - 1] == '\r' && !sourceDone_) {
+        if (count > 0 && start[count - 1] == carriageReturn && !sourceDone_) {
             heldCR_ = true;
             --count;
         }
@@ -140,7 +140,7 @@ void readLine(TextStream& stream, apstring& value) {
             continue;
         }
         const char* const lineFeed = static_cast<const char*>(hit);
-        value.appendChars(begin, static_cast<std::int32_t>(TextStream::textEnd(begin, lineFeed) - begin));
+        value.appendChars(begin, static_cast<std::int32_t>(beforeLineEnd(begin, lineFeed) - begin));
         stream.giveBack(lineFeed + 1);
         return;
     }
@@ -194,7 +194,7 @@ void TextWriter::write(const char* bytes, std::size_t size) {
         const std::size_t line = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - bytes) : size;
         put(bytes, line);
         if (!hit) return;
-        put("\r\n", 2);
+        put(crLf, crLfLength);
         bytes += line + 1;
         size -= line + 1;
     }

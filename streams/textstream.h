@@ -1,8 +1,9 @@
 #pragma once
 // Text-mode streams. TextStream reads a file or standard input in large
-// blocks and hands out characters with the text-mode rules applied: CR LF
-// arrives as one LF, a lone CR stays, and byte 0x1A ends the input.
-// TextWriter writes a file, every LF as CR LF. readLine joins the two.
+// blocks and hands out characters with the text-mode rules applied
+// (text/text_mode.h): CR LF arrives as one LF, a lone CR stays, and byte
+// 0x1A ends the input. TextWriter writes a file, every LF as CR LF.
+// readLine joins the two.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,11 +11,9 @@
 #include <memory>
 
 #include "text/apstring.h"
+#include "text/text_mode.h"
 #include "system/files.h"
 #include "system/system.h"
-
-// Space, tab, LF, VT, FF and CR; nothing else, whatever the locale.
-inline bool isWhitespace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 class TextStream {
 public:
@@ -46,7 +45,7 @@ public:
     // Delivers the next character; at the end delivers nothing and sets
     // end and failed. Once either is set, nothing more is delivered.
     bool get(char& c) {
-        if (next_ != end_ && *next_ != '\r') {
+        if (next_ != end_ && *next_ != carriageReturn) {
             c = *next_++;
             return true;
         }
@@ -76,9 +75,9 @@ public:
     // For readers that take the text a run at a time (the line reader, the
     // nickname scan): the characters read in and not yet delivered, read
     // in first when none are left; false at the end of the input (or on a
-    // read error). A 0x1A has ended the text already (unless kept); a line end in a run
-    // is LF or CR LF, and a CR LF pair never stands across two runs, so
-    // textEnd tells where any line's text ends.
+    // read error). A 0x1A has ended the text already (unless kept); a line
+    // end in a run is LF or CR LF, and a CR LF pair never stands across two
+    // runs, so beforeLineEnd tells where any line's text ends.
     bool nextRun(const char*& begin, const char*& end);
     // Gives back the tail of the last run, from `from` on, for the next read.
     void giveBack(const char* from) { next_ = from; }
@@ -100,26 +99,8 @@ public:
     std::uint64_t bytesRead() const { return readIn_; }
     // The System the stream reads through.
     System& system() const { return *system_; }
-    // Where the text of a line ends, given the line feed that ends it in a
-    // run: before the CR of a CR LF pair.
-    static const char* textEnd(const char* lineStart, const char* lineFeed) {
-        return lineFeed > lineStart && isCrLf(lineFeed - 1, lineFeed + 1) ? lineFeed - 1 : lineFeed;
-    }
-    // Whether at is a CR that, with the LF after it (before end), makes
-    // one line end. The one place of that rule, for characters and runs.
-    static bool isCrLf(const char* at, const char* end) { return at + 1 < end && at[0] == '\r' && at[1] == '\n'; }
-    // Where the text in the bytes from begin to end stops: at the first
-    // byte 0x1A, which ends the text, or at end. The one place of that
-    // rule, for the stream's blocks and for a reader that keeps the byte
-    // (keepEndOfTextBytes) and applies it itself.
-    static const char* textStop(const char* begin, const char* end) {
-        const void* stop = std::memchr(begin, endOfTextByte, static_cast<std::size_t>(end - begin));
-        return stop != nullptr ? static_cast<const char*>(stop) : end;
-    }
 
 private:
-    static constexpr char endOfTextByte = 0x1A;
-
     // Reads the next block; false when none comes: failed is then set, and
     // end too unless a read error stopped it.
     bool refill();
@@ -192,7 +173,7 @@ public:
             put(bytes, size);
         }
     }
-    void endLine() { writeRun("\r\n", 2); }
+    void endLine() { writeRun(crLf, crLfLength); }
     // Empties a file opened as it was, before anything is written: 0, or
     // the error, after which nothing more is written.
     int empty();

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "system/console_win32.h"
 #include "system/system.h"
 #include "text/apstring.h"
 
@@ -95,7 +96,7 @@ void System::showText(std::FILE* stream, const char* text, std::size_t size) {
         }
         for (std::size_t at = 0; at < wide.size();) {
             DWORD put = 0;
-            const DWORD part = static_cast<DWORD>(std::min<std::size_t>(wide.size() - at, 8192));
+            const DWORD part = static_cast<DWORD>(std::min<std::size_t>(wide.size() - at, consoleWriteLimit));
             if (!::WriteConsoleW(handle, wide.data() + at, part, &put, nullptr) || put == 0) break;
             at += put;
         }

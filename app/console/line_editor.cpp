@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "text/text_mode.h"
+
 namespace {
 
 constexpr int tabStop = 8;
@@ -103,7 +105,7 @@ std::string applyKey(LineEdit& edit, Key key, const EditingCharacters& character
         edit.done = true;
         return "\n";
     }
-    if (c == 0x1A) {  // Ctrl-Z: the end of the input, as in text mode
+    if (c == endOfTextByte) {  // Ctrl-Z: the end of the input, as in text mode
         edit.done = edit.inputEnded = true;
         return "\n";
     }

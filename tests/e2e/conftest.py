@@ -22,13 +22,15 @@ import pytest
 
 TARGET = os.environ.get("BRANNOWAY_TARGET", "native")
 WINE = TARGET == "wine"
+# The project's version, which the program shows (ctest passes it).
+VERSION = os.environ["BRANNOWAY_VERSION"].encode()
 
 DATA_ROOT_SHOWN = "C:\\Program Files\\Halvenport\\Vorthandel\\DATA\\"
 DATA_SHOWN = DATA_ROOT_SHOWN.encode()
 DATA_ROOT_RELATIVE = pathlib.PurePosixPath("C:/Program Files/Halvenport/Vorthandel/DATA")
 
 def banner(data_root: bytes) -> bytes:
-    return (b"Brannoway\nBuild 1.0.0\nby Tolvenhart\n" + b"#" * 79 + b"\n\n"
+    return (b"Brannoway\nBuild " + VERSION + b"\nby Tolvenhart\n" + b"#" * 79 + b"\n\n"
             b"Vorthandel DATA folder:\n" + data_root + b"\n\n")
 
 

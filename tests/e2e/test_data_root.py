@@ -13,7 +13,7 @@ import time
 
 import pytest
 
-from conftest import (BANNER, DATA_SHOWN, QUESTION, WINE, banner, failed_count, from_text_mode, native_only,
+from conftest import (BANNER, DATA_SHOWN, QUESTION, VERSION, WINE, banner, failed_count, from_text_mode, native_only,
                       program_command, read_until, windows_path, wine_prefix, wine_run)
 
 AFTER_NO = QUESTION + b"\n\nDone!\n"
@@ -229,13 +229,13 @@ def test_double_dash_ends_the_options_and_the_last_root_counts(game, args, used)
 
 USAGE_CASES = [
     (["--help"], 0, b"Usage: brannoway [--batch] [--data-root DIR]", b""),
-    (["--version", "--help"], 0, b"brannoway 1.0.0\n", b""),  # the first wins
+    (["--version", "--help"], 0, b"brannoway " + VERSION + b"\n", b""),  # the first wins
     (["--", "x"], 64, b"", b'brannoway: unexpected argument "x" after -- (see brannoway --help)\n'),
     (["--", "--help"], 64, b"", b'brannoway: unexpected argument "--help" after -- (see brannoway --help)\n'),
     (["-h"], 0, b"Usage: brannoway [--batch] [--data-root DIR]", b""),
-    (["--version"], 0, b"brannoway 1.0.0\n", b""),
+    (["--version"], 0, b"brannoway " + VERSION + b"\n", b""),
     (["--help", "--version"], 0, b"Usage: brannoway [--batch] [--data-root DIR]", b""),
-    (["--batch", "--version"], 0, b"brannoway 1.0.0\n", b""),
+    (["--batch", "--version"], 0, b"brannoway " + VERSION + b"\n", b""),
     (["--batch", "items"], 64, b"", b'brannoway: unknown argument "items" (see brannoway --help)\n'),
     (["--data-root", "x", "--frobnicate"], 64, b"", b'brannoway: unknown argument "--frobnicate" (see brannoway --help)\n'),
     # Words after a --data-root value: a folder with spaces, not quoted.

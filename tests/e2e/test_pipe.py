@@ -265,6 +265,32 @@ def test_output_that_never_arrives_is_reported(game, args, lines):
     assert game.output("items") == b"a\r\n"  # the exports themselves went through
 
 
+# Every way out of a run checks standard output, also one that ends with 2
+# for another reason: the lost output is said once, after whatever else
+# went wrong. A usage error writes nothing there, and has nothing to lose.
+@native_only
+@pytest.mark.parametrize("args, listed, status, lost", [
+    (["--batch"], b"Sub missing\n", 2, True),                 # an export failed
+    (["--batch"], None, 2, True),                              # no list
+    (["--batch", "--data-root", "{cwd}/none/"], b"Sub items\n", 2, True),  # no DATA folder
+    (["--help"], None, 2, True),
+    (["--bogus"], None, 64, False),
+])
+def test_output_lost_is_told_on_every_way_out(game, args, listed, status, lost):
+    game.ini("Sub", "items", b"[Item]\nnickname = a\n")
+    if listed is not None:
+        game.filelist(listed)
+    args = [arg.replace("{cwd}", str(game.cwd)) for arg in args]
+    with open("/dev/full", "wb") as full:
+        result = subprocess.run(program_command(game.program) + args, cwd=game.cwd, stdin=subprocess.DEVNULL,
+                                stdout=full, stderr=subprocess.PIPE, env={**os.environ, **game.env_vars},
+                                timeout=30, start_new_session=True)
+    told = b"brannoway: cannot write standard output: No space left on device\n"
+    assert result.stderr.count(told) == (1 if lost else 0)
+    assert result.stderr.endswith(told) == lost
+    assert result.returncode == status
+
+
 @pytest.mark.parametrize("name, shown", [
     (b"a\rb", b"a\\rb"),
     (b"x\x1b[2Jy", b"x\\x1b[2Jy"),

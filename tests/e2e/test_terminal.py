@@ -194,7 +194,7 @@ def test_backspace_answers_question_past_ignored_keys(spawn, game, ignored, back
     pytest.param(b"q", id="letter"),
     pytest.param(b"\r", id="enter"),
     pytest.param(UP, id="up"),                    # comes as 224, 72
-    pytest.param(b"\x1b[1;5C", id="ctrl-right"),  # comes as 224, 77
+    pytest.param(b"\x1b[1;5C", id="ctrl-right"),  # comes as 224, 116
     pytest.param(b"\x1b[15~", id="f5"),           # comes as 0, 63
     pytest.param(b"\x1b", id="esc"),
     pytest.param(b"\x1a", id="ctrl-z"),           # a key, not a suspend
