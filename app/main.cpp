@@ -145,7 +145,8 @@ ListPass exportListedFiles(Messages& messages, Exporter& exporter, TextStream& l
         }
         if (!hasSeparator(line)) {
             messages.problem("line " + number + " of " + listFileName + ": \"" + std::string(line.view()) +
-                            "\" has no space or tab; a folder and a name are split at the first space or tab");
+                            "\" has no space, tab or other whitespace; a folder and a name are split at the first "
+                            "whitespace character");
         }
         splitListLine(line, folder, name);
         if (!exporter.exportFile(folder, name)) pass.allExported = false;

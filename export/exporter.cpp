@@ -189,7 +189,7 @@ std::string Exporter::strayWhitespace(const ExportJob& job) {
     if (!folder.empty() && isSpaceOrTab(folder.back())) say(std::string("the folder ends in ") + spaceOrTab(folder.back()));
     if (!name.empty() && isSpaceOrTab(name.front()))
         say(std::string("the name starts with ") + spaceOrTab(name.front()) +
-            " (a folder and a name are split at the first space or tab alone)");
+            " (a folder and a name are split by the first whitespace character alone)");
     if (!name.empty() && name.back() == ' ')
         say("the name ends in a space (cmd's \"echo ... > file\" puts one before the line end)");
     if (!name.empty() && name.back() == '\t') say("the name ends in a tab");

@@ -198,8 +198,8 @@ def test_line_without_separator_is_told_with_its_place_before_the_fatal_line(gam
     if WINE and not shown.isascii():
         shown = shown.decode().encode("cp1252")  # both lines in a pipe
     assert result.stderr == (
-        b'brannoway: line %d of filelist.txt: "%s" has no space or tab; a folder and a name are split at the first '
-        b"space or tab\nindex out of range: %d string: %s\n" % (number, shown, length, shown))
+        b'brannoway: line %d of filelist.txt: "%s" has no space, tab or other whitespace; a folder and a name '
+        b"are split at the first whitespace character\nindex out of range: %d string: %s\n" % (number, shown, length, shown))
     assert result.returncode == 1
     assert result.stdout == BANNER + b"Processing items.ini...Done!\n" * (number - 1)
 

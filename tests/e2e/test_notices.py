@@ -68,8 +68,8 @@ TRAILING_SPACE = b"the name ends in a space (cmd's \"echo ... > file\" puts one 
 @pytest.mark.parametrize("line, clause, meant", [
     pytest.param(b"%s weapons \r\n", TRAILING_SPACE, True, id="trailing-space"),
     pytest.param(b"%s weapons\t\r\n", b"the name ends in a tab", True, id="trailing-tab"),
-    pytest.param(b"%s  weapons\r\n", b"the name starts with a space (a folder and a name are split at the first "
-                 b"space or tab alone)", True, id="two-spaces-after-the-folder"),
+    pytest.param(b"%s  weapons\r\n", b"the name starts with a space (a folder and a name are split by the first "
+                 b"whitespace character alone)", True, id="two-spaces-after-the-folder"),
     pytest.param(b" %s weapons\r\n", b"the folder is empty: the list line starts with a space or tab", True,
                  id="leading-space"),
     pytest.param(b"%s shields \r\n", TRAILING_SPACE, False, id="not-there-without-it"),
@@ -167,8 +167,8 @@ def test_a_list_that_cannot_be_opened_says_why(spawn, game, brannoway):
 
 def fatal_screen(game) -> str:
     folder = game.folder(b"Sub").decode()
-    return (f'brannoway: line 2 of filelist.txt: "{folder}" has no space or tab; a folder and a name are split at '
-            f"the first space or tab\nindex out of range: {len(folder)} string: {folder}")
+    return (f'brannoway: line 2 of filelist.txt: "{folder}" has no space, tab or other whitespace; a folder and a '
+            f"name are split at the first whitespace character\nindex out of range: {len(folder)} string: {folder}")
 
 
 # A fatal end in a window opened for the program would close it unread:

@@ -69,8 +69,8 @@ def test_list_line_without_whitespace_is_fatal(game):
     result = game.run(b" \n")
     assert result.returncode == 1
     assert result.stderr == (
-        b'brannoway: line 2 of filelist.txt: "%s" has no space or tab; a folder and a name are split at the first '
-        b"space or tab\nindex out of range: %d string: %s\n" % (sub, len(sub), sub))
+        b'brannoway: line 2 of filelist.txt: "%s" has no space, tab or other whitespace; a folder and a name are '
+        b"split at the first whitespace character\nindex out of range: %d string: %s\n" % (sub, len(sub), sub))
     assert result.stdout == BANNER + b"Processing items.ini...Done!\n"
 
 
