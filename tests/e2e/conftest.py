@@ -78,6 +78,20 @@ TEST_MARK = "BRANNOWAY_E2E_TEST"
 WINE_OWN = re.compile(rb"[A-Za-z]:\\windows\\|[^\0]*/wineserver[^/\0]*\0", re.IGNORECASE)
 
 
+def processes_naming(marker: str):
+    """The processes of this machine whose command line holds marker (under
+    Wine, a Windows program's shows its Windows command line)."""
+    found = []
+    for entry in pathlib.Path("/proc").iterdir():
+        if entry.name.isdigit():
+            try:
+                if marker.encode() in (entry / "cmdline").read_bytes():
+                    found.append(int(entry.name))
+            except OSError:
+                pass
+    return found
+
+
 def marked_processes(mark: str):
     entry = b"\0" + TEST_MARK.encode() + b"=" + mark.encode() + b"\0"
     found = []

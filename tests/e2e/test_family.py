@@ -16,23 +16,9 @@ import time
 import pexpect
 import pytest
 
-from conftest import WINE, await_path, native_only, program_command, state_of, windows_path
+from conftest import WINE, await_path, native_only, processes_naming, program_command, state_of, windows_path
 
 SHIPS = b"BINI\nnickname = ship_a\n"
-
-
-def processes_naming(marker: str):
-    """The processes of this machine whose command line holds marker (under
-    Wine, a Windows program's shows its Windows command line)."""
-    found = []
-    for entry in pathlib.Path("/proc").iterdir():
-        if entry.name.isdigit():
-            try:
-                if marker.encode() in (entry / "cmdline").read_bytes():
-                    found.append(int(entry.name))
-            except OSError:
-                pass
-    return found
 
 
 def none_left(marker: str, seconds=3.0) -> bool:

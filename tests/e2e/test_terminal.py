@@ -22,7 +22,7 @@ import pyte
 import pytest
 
 from conftest import (BANNER, QUESTION, TEST_MARK, WINE, await_path, children_of, descendants_of, native_only,
-                      program_command, state_of)
+                      processes_naming, program_command, state_of)
 from test_list import LINE_BEYOND_MEMORY, MEMORY_LIMIT_KIB, OUT_OF_MEMORY, sanitized
 
 ITEMS_INI = b"[Item]\nnickname = item_01\n"
@@ -938,20 +938,6 @@ def test_program_ended_at_a_terminal_while_the_converter_runs(spawn, game, brann
     while any(state_of(member) not in (None, "Z") for member in family):
         assert time.monotonic() < deadline, "the converter outlived the program"
         time.sleep(0.02)
-
-
-def processes_naming(marker: str):
-    """The processes of this machine whose command line holds marker (under
-    Wine, a Windows program's shows its Windows command line)."""
-    found = []
-    for entry in pathlib.Path("/proc").iterdir():
-        if entry.name.isdigit():
-            try:
-                if marker.encode() in (entry / "cmdline").read_bytes():
-                    found.append(int(entry.name))
-            except OSError:
-                pass
-    return found
 
 
 def ends_within(pid, seconds) -> bool:
